@@ -56,6 +56,7 @@ constexpr uint32_t TEX_TRACK = 169;
 constexpr uint32_t TEX_STAND = 170;
 constexpr uint32_t TEX_SKY = 171;
 constexpr uint32_t TEX_LINE = 172;
+constexpr uint32_t TEX_FIELD_LINE = 173; // the javelin field's lines, drawn blended
 constexpr uint32_t TEX_WALL = 174;
 constexpr uint32_t TEX_LANE_NUMBERS = 177;
 constexpr uint32_t CROWD = 193; // its two flip textures follow

@@ -90,6 +90,11 @@ constexpr float SKY_Z = 12000.0f;
 constexpr uint8_t LIT_EFFECT = 1;
 constexpr uint8_t TECHNIQUE_TEX = 1;
 constexpr float SURFACE_AMBIENT = 1.0f;
+// The javelin field's lines are blended over the grass by their texture's alpha (blend add,
+// source alpha, inverse source alpha), tested against the depth but not writing it, so that
+// the clear part of their strips hides nothing drawn later.
+constexpr float BLEND_ALPHA = 20506.0f;
+constexpr float DEPTH_TEST_NO_WRITE = 50.0f;
 
 struct Colour {
     uint32_t row;
@@ -188,6 +193,10 @@ private:
         mat.ambient[0] = mat.ambient[1] = mat.ambient[2] = SURFACE_AMBIENT;
         // Both sides: stands, crowds and flags are seen from behind by some cameras.
         mat.cull = 1.0f;
+        if (row == TEX_FIELD_LINE) {
+            mat.blend = BLEND_ALPHA;
+            mat.depth = DEPTH_TEST_NO_WRITE;
+        }
         m_model.materials.push_back(mat);
         Submodel s;
         s.material = static_cast<uint32_t>(m_model.materials.size() - 1);
@@ -541,6 +550,9 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     }
     if (row == TEX_LANE_NUMBERS) {
         return laneNumbers();
+    }
+    if (row == TEX_FIELD_LINE) {
+        return makeJavelinLineTexture();
     }
     if (row == CROWD + 1 || row == CROWD + 2) {
         return crowdFigures(row == CROWD + 2);

@@ -575,7 +575,8 @@ TEST(ResultsPictures, EachScreenReads) {
     };
     // The ending path: game_over the red GAME OVER over its dark ground, staff_roll the roles
     // scrolling white under the gold STAFF, thanks THANK YOU FOR PLAYING over its blue ramp;
-    // demo_event the hurdles' four runners whole at their marks under 110M HURDLES, INSERT COIN.
+    // demo_event the hurdles' four runners whole at their marks under 110M HURDLES, INSERT COIN,
+    // the javelin field's lines unbroken beyond them.
     Shot shots[] = {{"continue_7"}, {"upload_ask"}, {"total_record"}, {"game_over"},
                     {"staff_roll"}, {"thanks"},     {"demo_event"},   {"shop_page"}};
     {

@@ -4,9 +4,9 @@
 // 1's foul in his half alone, a second caption drawn over one, a caption shown for 10 frames,
 // layout art from a texture the data set makes by its fallback, a followed ball off the screen, a
 // caption over an athlete's head, the time-limit counter drawn, single play's verdict in battle
-// play and player 1's runner moved three metres in one frame in view. And the captions the game
-// itself draws are named (their textures found) in every build: its button prompts moved out of
-// their places are found.
+// play, player 1's runner moved three metres in one frame in view and the split screen's mark
+// between a board's rows. And the captions the game itself draws are named (their textures
+// found) in every build: its button prompts moved out of their places are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -14,6 +14,7 @@
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
@@ -175,6 +176,30 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
             verdict.text = "caption:YOU WIN";
             verdict.source = &planted;
             frame.polygons.push_back(verdict);
+            // A battle board's two rows with the split screen's mark between them, and a
+            // figure inside the first row, which shows on it as it should.
+            ViewPolygon mark;
+            mark.left = 480.0f;
+            mark.top = 300.0f;
+            mark.right = 544.0f;
+            mark.bottom = 330.0f;
+            frame.polygons.push_back(mark);
+            for (const float top : {250.0f, 310.0f}) {
+                ViewPolygon row;
+                row.left = 332.0f;
+                row.top = top;
+                row.right = 692.0f;
+                row.bottom = top + 52.0f;
+                row.textureRow = static_cast<int32_t>(manifest_row::RESULT_SHEETS);
+                frame.polygons.push_back(row);
+            }
+            ViewPolygon figure;
+            figure.left = 500.0f;
+            figure.top = 258.0f;
+            figure.right = 524.0f;
+            figure.bottom = 294.0f;
+            figure.text = "digits";
+            frame.polygons.push_back(figure);
         }
         // A caption shown for 10 frames.
         if (frame.frame >= SHORT_FROM && frame.frame < SHORT_FROM + SHORT_FRAMES) {
@@ -204,6 +229,9 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
     EXPECT_TRUE(anyContains(checks.findings("limit"), "time-limit counter drawn"));
     EXPECT_TRUE(anyContains(checks.findings("verdict"), "\"YOU WIN\" shown in battle play"));
     EXPECT_TRUE(anyContains(checks.findings("continuity"), "player 1's athlete moved 300 cm"));
+    EXPECT_TRUE(anyContains(checks.findings("board"),
+                            "layout art at (480, 300)-(544, 330) shows between a board's rows"));
+    EXPECT_FALSE(anyContains(checks.findings("board"), "digits"));
 }
 
 TEST(PlantedView, TheGamesOwnPromptsAreNamed) {

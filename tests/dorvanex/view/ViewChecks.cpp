@@ -889,6 +889,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkFeet(frame);
     // 17. The athletes an introduction introduces, whole and large in their views.
     checkIntroduction(frame);
+    // 18. Nothing under a results board shows between its rows.
+    checkBoard(frame);
     close(f, false);
 }
 

@@ -43,6 +43,8 @@
 //             the rules name (ViewChecks_feet.cpp).
 //   intro     while the event introduces its athletes, each player's view shows that player's
 //             athlete whole and large (ViewChecks_intro.cpp).
+//   board     no layout art under a results board shows between its rows
+//             (ViewChecks_board.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -292,8 +294,8 @@ public:
 
     // The findings of one check ("athlete", "owner", "shared", "title", "overlap", "length",
     // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
-    // "field", "cover", "continuity", "feet", "intro"), one line per stretch of frames; empty
-    // when clean.
+    // "field", "cover", "continuity", "feet", "intro", "board"), one line per stretch of frames;
+    // empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -367,6 +369,8 @@ private:
     void checkFeet(const ViewFrame& frame);
     // The intro check (ViewChecks_intro.cpp).
     void checkIntroduction(const ViewFrame& frame);
+    // The board check (ViewChecks_board.cpp).
+    void checkBoard(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;

@@ -243,6 +243,11 @@ void CTrackHud::hidePrompt(const uint32_t player) {
 void CTrackHud::showResult(const TrackResultView& result) {
     m_resultView = result;
     m_result.show(result.holdMs);
+    // The race is over: the split screen's mark goes, which would show between the board's
+    // rows.
+    if (isBattle()) {
+        m_slots.hide(m_table.splitBar);
+    }
     play(m_table.result, isBattle() ? m_table.resultInBattle : m_table.resultIn, SlotEnd::STOP);
     if (m_resultView.record) {
         play(m_table.record, m_table.recordIn, SlotEnd::STOP);

@@ -64,6 +64,9 @@ void CJavelinDirector::enterState(const State state) {
         if (!battle) {
             getHud()->setExtraVisible(true);
         }
+        if (battle && m_attempt != 0) {
+            getHud()->showDivider();
+        }
         if (m_attempt == 0) {
             EventSound::playBgm(SOUNDS[SOUND_BGM]);
         }

@@ -377,6 +377,9 @@ void CJavelinHud::showResult(const JavelinResult& result) {
         play(RECORD_MARK, RECORD_IN, SlotEnd::STOP);
     }
     getPanel().resetGauges();
+    if (m_battle) {
+        m_slots.hide(DIVIDER);
+    }
     play(TABLE, table, SlotEnd::STOP);
     m_resultTime = 0.0f;
     m_resultPhase = ResultPhase::SHOW;

@@ -104,6 +104,9 @@ public:
     bool isOutcomeEnded() const;
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
+    // Battle: the split screen's divider mark, from the introduction on; the result table
+    // hides it (it would show between the table's rows), and the director shows it again for
+    // the next attempt.
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
     // Group 0 attempt 1, group 1 attempt 2, group 2 best; rows in standings order. Null out of

@@ -49,6 +49,7 @@ void CVaultDirector::enterState(const State state) {
         getHud()->resetRanks();
         if (m_attempt != 0) {
             getHud()->resetGauges();
+            getHud()->showDivider();
         }
         placeVaulters();
         CGameFade::startFadeIn(CLOSE_UP_FADE_MS);

@@ -278,9 +278,7 @@ void CVaultHud::setGauge(const uint32_t side, const float value) {
 // ---- banners ----
 
 void CVaultHud::showIntroduction(const uint32_t vaulters) {
-    if (m_battle) {
-        m_slots.play(E_DIVIDER, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
-    }
+    showDivider();
     m_slots.play(E_INTRO_IN, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_introduction = {Showing::IN, false};
     for (uint32_t i = 0; i < vaulters; ++i) {
@@ -534,8 +532,17 @@ void CVaultHud::resetRanks() {
     }
 }
 
+void CVaultHud::showDivider() {
+    if (m_battle) {
+        m_slots.play(E_DIVIDER, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
+    }
+}
+
 void CVaultHud::showResult(const VaultResult& result) {
     const bool battle = m_battle;
+    if (battle) {
+        m_slots.hide(E_DIVIDER);
+    }
     m_slots.play(E_RESULT_IN, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_result = {Showing::IN, false};
     const uint32_t rows = battle ? 2 : NR_ROWS;

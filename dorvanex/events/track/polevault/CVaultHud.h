@@ -81,6 +81,9 @@ public:
     void hideNamePlates();
     // Hides what the introduction may have left, at the hand-over.
     void hideIntroduction();
+    // Battle: the divider mark again, for the next vault after a result board (the board hides
+    // it: it would show between the board's rows).
+    void showDivider();
 
     // The vault's banner (first or second vault), then the start signal on it.
     void showVaultBanner(int32_t attempt);

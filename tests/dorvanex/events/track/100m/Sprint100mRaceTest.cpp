@@ -460,7 +460,8 @@ TEST(Sprint100mRace, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(board, "dorvanex/events/sprint100m_board.png", 2, 64));
     // The finish: the winner posing in the stadium from the result camera, "YOU WIN".
     EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/sprint100m_finish.png", 2, 64));
-    // Battle mid-race: two halves, each with its runner, gauge and clock at its top right.
+    // Battle mid-race: two halves, each with its runner, gauge and clock at its top right, the
+    // javelin field's lines whole on the infield beyond.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/sprint100m_battle.png", 2, 64));
     // Battle board: two rows, 1P above 2P, their times, gold and silver.
     EXPECT_TRUE(zqtest::matchesEventGolden(battleBoard,

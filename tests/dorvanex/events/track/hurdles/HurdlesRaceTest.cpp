@@ -457,7 +457,7 @@ TEST(HurdlesRace, GoldenPictures) {
     EventOutcome battleOut;
     ASSERT_EQ(battleRun.run(battleOut), "");
     // The four runners at their marks, arms up, whole and tall before the stands, under the
-    // event's title.
+    // event's title; the javelin field's lines whole beyond them.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/hurdles_intro.png", 2, 64));
     // The set: the runners crouched at their blocks on the line, the track's red running on
     // behind the blocks, the SET caption.
@@ -472,10 +472,10 @@ TEST(HurdlesRace, GoldenPictures) {
     // Battle over a hurdle: two halves, each with its runner and hurdles and its own running
     // time under its gauge.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/hurdles_battle.png", 2, 64));
-    // Battle board: two rows, 1P above 2P, their times, gold and silver.
+    // Battle board: two rows, 1P above 2P, their times, gold and silver, nothing between them.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(battleBoard, "dorvanex/events/hurdles_battle_board.png", 2, 64));
-    // Battle finish: each half from its result camera, "P1 WINS".
+    // Battle finish: each half from its result camera, "P1 WINS", the split's VS gone.
     EXPECT_TRUE(zqtest::matchesEventGolden(battleFinish,
                                            "dorvanex/events/hurdles_battle_finish.png", 2, 64));
 }

@@ -579,7 +579,7 @@ TEST(JavelinEvent, GoldenPictures) {
     EventOutcome battleOut;
     ASSERT_EQ(b.run(battleOut), "");
     // The split screen under the battle table: two rows, 1P and 2P, both throws, bests and
-    // places.
+    // places, nothing between the rows.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(battleTable, "dorvanex/events/javelin_battle_table.png", 2, 64));
 }

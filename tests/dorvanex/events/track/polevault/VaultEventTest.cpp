@@ -541,8 +541,8 @@ TEST(VaultEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(result, "dorvanex/events/polevault_result.png", 2, 64));
     // Two halves, each its own vaulter in the hall; player 1's on the pole.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/polevault_battle.png", 2, 64));
-    // Two rows, both vaults and totals, player 1's first with its place; player 2's vaulter by
-    // the box in its half after its failed plant.
+    // Two rows, both vaults and totals, player 1's first with its place, nothing between them;
+    // player 2's vaulter by the box in its half after its failed plant.
     EXPECT_TRUE(zqtest::matchesEventGolden(battleResult,
                                            "dorvanex/events/polevault_battle_result.png", 2, 64));
 }
