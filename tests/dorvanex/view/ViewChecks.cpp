@@ -417,7 +417,8 @@ void ViewChecks::record(CGameDirector& director) {
             a.hipsY = hips.y;
             a.hipsZ = hips.z;
         }
-        if (state.feet) {
+        a.running = m_rules.runsInState && m_rules.runsInState(*athlete);
+        if (state.feet || a.running) {
             recordFeet(*athlete, a);
         }
         frame.athletes.push_back(std::move(a));
@@ -1028,11 +1029,15 @@ ViewRules viewRulesOf(const uint32_t event) {
         using S = C110MPlayer::State;
         addStates(r, hurdles110::RUNNER_STATES,
                   {S::RUN_OFF, S::RUN, S::RUN_TOP, S::JUMP_COMMANDED, S::JUMP, S::LEAN});
-        // The run, one hurdle stride a clip. Not the jumps: a clearance takes off at the first
-        // frame past the run's stride, up to two frames' steps off the run clip's footfall (its
-        // own stride is checked by the data set's tests), and a crash stumbles wherever the
-        // runner meets the hurdle.
+        // The run, one hurdle stride a clip, and a crash, which stumbles on through the hurdle
+        // in short steps. Not the clearances: a clearance takes off at the first frame past the
+        // run's stride, up to two frames' steps off the run clip's footfall (its own stride is
+        // checked by the data set's tests).
         addRunStates(r, hurdles110::RUNNER_STATES, {S::RUN, S::RUN_TOP, S::JUMP_COMMANDED});
+        r.runsInState = [](const CPlayerBase& athlete) {
+            const auto& runner = static_cast<const C110MPlayer&>(athlete);
+            return runner.getState() == S::JUMP && runner.getJumpVerdict() == hurdles110::CRASHED;
+        };
         break;
     }
     case 2: {
