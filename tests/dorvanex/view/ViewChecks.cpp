@@ -1017,11 +1017,12 @@ ViewRules viewRulesOf(const uint32_t event) {
         addStates(r, sprint100m::RUNNER_STATES,
                   {S::STEP_1, S::STEP_2, S::GEAR_1, S::GEAR_2, S::GEAR_3, S::GEAR_2_TO_3,
                    S::GEAR_3_TO_2, S::DIP});
-        // The run's clips plant its feet for the cycle each moves the runner (the data set's
-        // tests check them), but a clip that follows one played out (the second step's, a
-        // change of gear's) starts a frame after the rule has moved the runner on by the rest of
-        // the one before, which holds its last pose meanwhile: 6 to 14 cm for a foot coming
-        // down then. Not checked in play until the runner changes clip in the frame it moves.
+        // The run from the second start step on, its clips planting its feet for the cycle each
+        // moves the runner (the data set's tests check them), each taking over from the one
+        // before at the share of the cycle the runner has reached. Not the first step out of
+        // the blocks, nor the dip at the line, whose clips are keyed poses.
+        addRunStates(r, sprint100m::RUNNER_STATES,
+                     {S::STEP_2, S::GEAR_1, S::GEAR_2, S::GEAR_3, S::GEAR_2_TO_3, S::GEAR_3_TO_2});
         break;
     }
     case 1: {

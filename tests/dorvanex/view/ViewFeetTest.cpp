@@ -1,8 +1,11 @@
 // The feet check over the runs its faults showed in: a hurdler who mashes every button crashes
 // at every hurdle and stumbles through each on its feet, and the check fails on a crash that
-// kneels and glides on with the rule's carry.
+// kneels and glides on with the rule's carry; the 100 m's runners hand their clips over without
+// a planted foot jumping (ViewEventsTest plays them), and the check fails on clips that take
+// over a frame late.
 #include "tests/dorvanex/view/ViewChecks.h"
 
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,49 @@ TEST(ViewFeet, AMashersCrashesStumbleOnTheirFeetAndAKneelingGlideIsCaught) {
     });
     EXPECT_NE(found.find("foot slid"), std::string::npos) << found;
     EXPECT_NE(found.find("(state JUMP)"), std::string::npos) << found;
+}
+
+TEST(ViewFeet, ASprintClipTakingOverAFrameLateIsCaught) {
+    // The 100 m's demo, single and battle: from a runner's first change of clip in its run on,
+    // each frame shows the pose of the frame before carried on with the hips, as a clip that
+    // starts a frame after the one before played out shows it: that one's last pose held while
+    // the rule moves the runner on, then each pose a frame behind the body.
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const ViewRecording& recording =
+            zqtest::recordedRun(zqtest::demoSetup(sprint100m::EVENT, mode));
+        ASSERT_EQ(recording.failure, "");
+        struct Lag {
+            bool on = false;
+            bool running = false;
+            const void* clip = nullptr;
+            float feet[2][3] = {};
+            float hips[2] = {};
+        };
+        std::map<uint32_t, Lag> lags;
+        const auto& runStates = recording.rules.strideStates;
+        const std::string found = feetFindings(sprint100m::EVENT, recording, [&](ViewFrame& frame) {
+            for (ViewAthlete& a : frame.athletes) {
+                Lag& l = lags[a.player];
+                const bool running = a.hasFeet && runStates.count(a.state) != 0;
+                l.on = running && (l.on || (l.running && a.clip != l.clip));
+                const Lag own = {l.on, running, a.clip, {}, {a.feetHips[0], a.feetHips[1]}};
+                Lag next = own;
+                for (uint32_t side = 0; side < 2; ++side) {
+                    for (uint32_t k = 0; k < 3; ++k) {
+                        next.feet[side][k] = a.feet[side][k];
+                    }
+                    if (l.on) {
+                        a.feet[side][0] = l.feet[side][0] + a.feetHips[0] - l.hips[0];
+                        a.feet[side][1] = l.feet[side][1];
+                        a.feet[side][2] = l.feet[side][2] + a.feetHips[1] - l.hips[1];
+                    }
+                }
+                l = next;
+            }
+        });
+        EXPECT_NE(found.find("foot slid"), std::string::npos) << found;
+    }
 }
 
 } // namespace
