@@ -312,6 +312,13 @@ bool CPlayer100M::cycleEndMovement(float& movement) const {
     if (remaining < 0.0f) {
         remaining = ended.total - std::fmod(ended.total - remaining, ended.total);
     }
+    // The dip's clip, played at several times a gear's rate, moves the runner 800 units at its
+    // own pace; scaled by that rate as well, the rest of it would carry the runner up to twice a
+    // frame's move of the dip, well over a metre in one frame at the line.
+    if (getState() == State::DIP && m_action != action::GEAR_1) {
+        movement = remaining / ended.total * 4.0f * 200.0f;
+        return true;
+    }
     movement = remaining / ended.total * CYCLE_UNITS * ended.speed;
     return true;
 }
