@@ -254,6 +254,88 @@ Gait hurdleGait(const ClipRow& row) {
     return g;
 }
 
+// A foot's swing from `from` (cm) to `to`, where it comes down at frame `down`, that passes
+// `through` at frame `at` `height` over the ground: the frame it leaves `from` and the swing's
+// rise: a clip that takes over from the run, or that the run takes over from, swings the free
+// leg through where the run has it at that frame.
+struct SwingStart {
+    float up;
+    float rise;
+};
+SwingStart swingThrough(const float from, const float to, const float down, const float at,
+                        const float through, const float height) {
+    const float share = (through - from) / (to - from);
+    float lo = 0.0f;
+    float hi = 1.0f;
+    while (hi - lo > 1e-5f) {
+        const float mid = (lo + hi) / 2.0f;
+        (smooth(mid) < share ? lo : hi) = mid;
+    }
+    const float u = (lo + hi) / 2.0f;
+    return {(at - u * down) / (1.0f - u), height / std::sin(ZQ_PI * u)};
+}
+
+// The run's free (right) leg at the cycle's frame 0, as runGait swings it: where it is (cm
+// from the cycle's start) and how high.
+struct FreeLeg {
+    float at;
+    float height;
+};
+FreeLeg runFreeLeg(const float stride) {
+    const float from = RUN_LEAD_CM - stride / 2.0f;
+    const float u =
+        (stride / 2.0f - RUN_LEAD_CM - RUN_TRAIL_CM) / (stride - RUN_LEAD_CM - RUN_TRAIL_CM);
+    return {from + smooth(u) * stride, RUN_RISE_CM * std::sin(ZQ_PI * u)};
+}
+
+// The crash: the runner meets the hurdle off the run's left foot (down at frame 0) and
+// stumbles on through it in short steps, right, left, right, hips low, onto the left foot at the
+// clip's end where the run's next cycle takes over; every foot stays where it comes down while
+// the rule carries the body its stride. Footfalls are set by where the hips are (cm on): a
+// foot comes down STUMBLE_LEAD_CM ahead of them.
+constexpr float STUMBLE_LEAD_CM = 25.0f;
+constexpr float STUMBLE_TRAIL_CM = 30.0f;
+constexpr float STUMBLE_RISE_CM = 25.0f;
+constexpr float STUMBLE_STEPS_CM[3] = {90.0f, 135.0f, 200.0f}; // right, left, right
+
+Gait stumbleGait(const ClipRow& row) {
+    Cycle c{};
+    Gait g = cycleGait(row, c);
+    const float stride = row.stride;
+    const auto frameOf = [pace = c.pace](const float hips) { return hips / pace; };
+    const auto downAt = [&](const float at) { return frameOf(at - STUMBLE_LEAD_CM); };
+    const auto upAt = [&](const float at) { return frameOf(at + STUMBLE_TRAIL_CM); };
+    const FreeLeg free = runFreeLeg(stride);
+    // The right foot swings on from where the run has it at frame 0 to its first short step.
+    const float right0 = STUMBLE_STEPS_CM[0];
+    const SwingStart entry = swingThrough(RUN_LEAD_CM - stride / 2.0f, right0, downAt(right0), 0.0f,
+                                          free.at, free.height);
+    // Its last step leaves the ground so that at the clip's end it swings where the run's
+    // next cycle has it at its frame 0, towards the run's next right footfall.
+    const float right1 = STUMBLE_STEPS_CM[2];
+    const float nextRight = stride * 1.5f + RUN_LEAD_CM;
+    const float nextDown = frameOf(stride * 1.5f);
+    const SwingStart exit =
+        swingThrough(right1, nextRight, nextDown, c.frames, stride + free.at, free.height);
+    const float left1 = STUMBLE_STEPS_CM[1];
+    g.feet[0] = {{0.0f, upAt(RUN_LEAD_CM), true, RUN_LEAD_CM, RUN_RISE_CM},
+                 {downAt(left1), upAt(left1), true, left1, STUMBLE_RISE_CM},
+                 {c.frames, c.frames + c.stance, true, stride + RUN_LEAD_CM, RUN_RISE_CM}};
+    g.feet[1] = {{entry.up - c.stance, entry.up, true, RUN_LEAD_CM - stride / 2.0f, RUN_RISE_CM},
+                 {downAt(right0), upAt(right0), true, right0, entry.rise},
+                 {downAt(right1), exit.up, true, right1, STUMBLE_RISE_CM},
+                 {nextDown, nextDown + c.stance, true, nextRight, exit.rise}};
+    // The hips sink as the runner pitches over the hurdle and rise again into the run.
+    const float level = runLift(0.0f, c.stance, c.step);
+    const std::vector<std::pair<float, float>> lifts = {{0.0f, level},
+                                                        {c.frames * 0.3f, RUN_LIFT_CM - 4.0f},
+                                                        {c.frames * 0.55f, RUN_LIFT_CM - 10.0f},
+                                                        {c.frames * 0.8f, RUN_LIFT_CM - 6.0f},
+                                                        {c.frames, level}};
+    g.lift = [lifts](const float f) { return eased(lifts, f); };
+    return g;
+}
+
 // The long jump's last strides: from the run's left foot down at frame 0, short steps through
 // the take-off window (right, left, right), where the rule moves the body at a walk and the clip
 // plays it in slow motion, so that a foot bears the body at almost every frame of it; and the
@@ -446,7 +528,9 @@ Motion walk(const ClipRow& row, const Gait& g, const Motion& keyed, const Leg& l
 } // namespace
 
 bool hasGait(const ClipRow& row) {
-    return ((row.pose == ClipPose::RUN || row.pose == ClipPose::HURDLE) && row.stride > 0.0f) ||
+    return ((row.pose == ClipPose::RUN || row.pose == ClipPose::HURDLE ||
+             row.pose == ClipPose::STUMBLE) &&
+            row.stride > 0.0f) ||
            row.pose == ClipPose::TAKE_OFF || row.pose == ClipPose::FLIGHT;
 }
 
@@ -461,6 +545,8 @@ Motion gaitMotion(const ClipRow& row, const bool female) {
         return walk(row, runGait(row), keyed, leg, size);
     case ClipPose::HURDLE:
         return walk(row, hurdleGait(row), keyed, leg, size);
+    case ClipPose::STUMBLE:
+        return walk(row, stumbleGait(row), keyed, leg, size);
     case ClipPose::TAKE_OFF:
         return walk(row, takeOffGait(row), keyed, leg, size);
     case ClipPose::FLIGHT:

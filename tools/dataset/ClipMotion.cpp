@@ -215,6 +215,17 @@ std::vector<Key> keysOf(const ClipPose pose) {
                  join(join(join(leg(true, -35, 10, 0), leg(false, -55, 95, 10)), trunk(20, 0, -8)),
                       join(arm(false, -20, -40), arm(true, 10, -60)))},
                 {1.0f, -3, stride(false)}};
+    case ClipPose::STUMBLE:
+        // Tripped by the hurdle (the lead leg catches it at about 0.4): the trunk pitches
+        // forward, the arms fly out to catch the balance and the runner is upright again in its
+        // stride as the run takes over. The legs step under it (ClipGait).
+        return {
+            {0.0f, -3, stride(true)},
+            {0.25f, -6, join(trunk(25, 5, -12), join(arm(true, -60, -40), arm(false, 30, -50)))},
+            {0.45f, -12, join(trunk(50, 15, -30), arms(-85, 40, -20, 0))},
+            {0.65f, -14, join(trunk(45, 15, -25), arms(-35, 65, -45, 0))},
+            {0.85f, -8, join(trunk(25, 5, -12), join(arm(true, 25, -70), arm(false, -45, -85)))},
+            {1.0f, -3, stride(true)}};
     case ClipPose::VAULT:
         // Up the pole and over the bar, 180 frames: the take-off at the first button phase
         // (frame 14), hanging on the bending pole by the second (52), upright on it by the

@@ -61,12 +61,13 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {23, "100mfoul", 60, false, ClipPose::FALL},
     // The 110 m's clips at the lengths its run rates are made for: 300 units a run clip (41
     // frames at the minimum speed, 25 at the top), the jumps 45 and 30, the failed jump 45.
-    // Each run and clearance clip moves the runner one hurdle stride, its feet planted for it.
+    // Each run, clearance and crash clip moves the runner one hurdle stride, its feet planted
+    // for it: the crash stumbles on through the hurdle in short steps rather than falling.
     {24, "110mrun01", 41, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
     {25, "110mrun02", 25, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
     {26, "110mjump01", 45, false, ClipPose::HURDLE, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
     {27, "110mjump02", 30, false, ClipPose::HURDLE, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
-    {28, "110mjumpfail", 45, false, ClipPose::FALL},
+    {28, "110mjumpfail", 45, false, ClipPose::STUMBLE, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
     {29, "Vaultbase", 60, true, ClipPose::STAND},
     // The vaulter's start: its strides carry it the 425 cm its rule moves it as the run begins.
     {30, "Vmstart", 330, false, ClipPose::RUN_START, 0.0f, 0.0f, vault::RUN_START_STEP_CM,

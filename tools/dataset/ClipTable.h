@@ -22,6 +22,7 @@ enum class ClipPose : uint32_t {
     TAKE_OFF,  // the long jump's last strides, the take-off foot landing on the board at the end
     FLIGHT,    // the long jump's flight: off the board, through the air, into the sand at 95
     HURDLE,    // over a hurdle: the lead leg straight ahead, the trail leg folded
+    STUMBLE,   // tripped by a hurdle: pitched forward, arms flung out, catching itself in steps
     THROW,
     // The weight lifting: one lift from the floor to overhead, cut into its clips. The pull and
     // the rise are held at the frame of the lifter's gauges, so they run from the bar low to

@@ -417,7 +417,8 @@ void ViewChecks::record(CGameDirector& director) {
             a.hipsY = hips.y;
             a.hipsZ = hips.z;
         }
-        if (state.feet) {
+        a.running = m_rules.runsInState && m_rules.runsInState(*athlete);
+        if (state.feet || a.running) {
             recordFeet(*athlete, a);
         }
         frame.athletes.push_back(std::move(a));
@@ -1018,11 +1019,12 @@ ViewRules viewRulesOf(const uint32_t event) {
         addStates(r, sprint100m::RUNNER_STATES,
                   {S::STEP_1, S::STEP_2, S::GEAR_1, S::GEAR_2, S::GEAR_3, S::GEAR_2_TO_3,
                    S::GEAR_3_TO_2, S::DIP});
-        // The run's clips plant its feet for the cycle each moves the runner (the data set's
-        // tests check them), but a clip that follows one played out (the second step's, a
-        // change of gear's) starts a frame after the rule has moved the runner on by the rest of
-        // the one before, which holds its last pose meanwhile: 6 to 14 cm for a foot coming
-        // down then. Not checked in play until the runner changes clip in the frame it moves.
+        // The run from the second start step on, its clips planting its feet for the cycle each
+        // moves the runner (the data set's tests check them), each taking over from the one
+        // before at the share of the cycle the runner has reached. Not the first step out of
+        // the blocks, nor the dip at the line, whose clips are keyed poses.
+        addRunStates(r, sprint100m::RUNNER_STATES,
+                     {S::STEP_2, S::GEAR_1, S::GEAR_2, S::GEAR_3, S::GEAR_2_TO_3, S::GEAR_3_TO_2});
         break;
     }
     case 1: {
@@ -1030,11 +1032,15 @@ ViewRules viewRulesOf(const uint32_t event) {
         using S = C110MPlayer::State;
         addStates(r, hurdles110::RUNNER_STATES,
                   {S::RUN_OFF, S::RUN, S::RUN_TOP, S::JUMP_COMMANDED, S::JUMP, S::LEAN});
-        // The run, one hurdle stride a clip. Not the jumps: a clearance takes off at the first
-        // frame past the run's stride, up to two frames' steps off the run clip's footfall (its
-        // own stride is checked by the data set's tests), and a crash stumbles wherever the
-        // runner meets the hurdle.
+        // The run, one hurdle stride a clip, and a crash, which stumbles on through the hurdle
+        // in short steps. Not the clearances: a clearance takes off at the first frame past the
+        // run's stride, up to two frames' steps off the run clip's footfall (its own stride is
+        // checked by the data set's tests).
         addRunStates(r, hurdles110::RUNNER_STATES, {S::RUN, S::RUN_TOP, S::JUMP_COMMANDED});
+        r.runsInState = [](const CPlayerBase& athlete) {
+            const auto& runner = static_cast<const C110MPlayer&>(athlete);
+            return runner.getState() == S::JUMP && runner.getJumpVerdict() == hurdles110::CRASHED;
+        };
         break;
     }
     case 2: {

@@ -96,6 +96,9 @@ struct ViewRules {
     std::set<std::string> plantedStates;
     std::set<std::string> strideStates;
     std::set<std::string> leaveStates;
+    // Whether an athlete runs on its feet in a state that also shows it off them (the hurdler's
+    // jump state stumbling through a crash rather than clearing): checked then as a run state.
+    std::function<bool(const CPlayerBase& athlete)> runsInState;
     // Director states (getStateName) in which the event introduces its athletes.
     std::set<std::string> introStates;
 };
@@ -146,6 +149,10 @@ struct ViewAthlete {
     float feet[2][3] = {};
     float feetHips[2] = {};
     float groundY = 0.0f;
+    // It runs on its feet in a state the rules name otherwise (ViewRules::runsInState), and the
+    // clip it plays (what the plants of the feet check see change).
+    bool running = false;
+    const void* clip = nullptr;
 };
 // A thing a player must follow, where that player's camera shows it.
 struct ViewThing {
@@ -457,6 +464,7 @@ private:
         FootPlant plants[2];
         uint32_t airborne = 0;
         uint32_t leaving = 0;
+        bool running = false;
         bool hadHips = false;
         float hips[2] = {};
     };

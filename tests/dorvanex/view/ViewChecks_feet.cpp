@@ -52,6 +52,7 @@ void recordFeet(const CPlayerBase& athlete, ViewAthlete& a) {
         a.feet[side][1] = foot.y;
         a.feet[side][2] = foot.z;
     }
+    a.clip = athlete.getCurrentAnimation();
     const ZqVector3 hips = athlete.getBonePosition("Hips");
     a.feetHips[0] = hips.x;
     a.feetHips[1] = hips.z;
@@ -61,9 +62,14 @@ void recordFeet(const CPlayerBase& athlete, ViewAthlete& a) {
 void ViewChecks::checkFeet(const ViewFrame& frame) {
     for (const ViewAthlete& a : frame.athletes) {
         FeetState& s = m_feet[a.player];
-        const bool planted = a.hasFeet && m_rules.plantedStates.count(a.state) != 0;
-        const bool striding = a.hasFeet && m_rules.strideStates.count(a.state) != 0;
+        const bool planted = a.hasFeet && (a.running || m_rules.plantedStates.count(a.state) != 0);
+        const bool striding = a.hasFeet && (a.running || m_rules.strideStates.count(a.state) != 0);
         const bool leaving = a.hasFeet && m_rules.leaveStates.count(a.state) != 0;
+        // A run in a state that also shows the athlete off its feet (a hurdler's crash) takes
+        // over from the run where the rule's take-off falls in the stride: its feet are checked
+        // from its own first footfall on.
+        const bool takesOver = a.running && !s.running;
+        s.running = a.running;
         bool anyDown = false;
         for (uint32_t side = 0; side < 2; ++side) {
             FootPlant& p = s.plants[side];
@@ -73,7 +79,7 @@ void ViewChecks::checkFeet(const ViewFrame& frame) {
                 p.down = false;
                 continue;
             }
-            if (!p.down) {
+            if (!p.down || takesOver) {
                 p = {true, a.feet[side][0], a.feet[side][2]};
                 continue;
             }

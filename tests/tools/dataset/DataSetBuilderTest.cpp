@@ -360,6 +360,7 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
         {ClipPose::VAULT_LAND, false},
         {ClipPose::SET, false},
         {ClipPose::HURDLE, false},
+        {ClipPose::STUMBLE, false},
         {ClipPose::TAKE_OFF, false},
         {ClipPose::FLIGHT, false},
         // The lift's stages; the pull and the rise loop in the table, but the lifter holds
@@ -413,8 +414,8 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
 }
 
 TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
-    // Every clip whose legs the builder solves (the track events' runs and the hurdles'
-    // clearances, the long jump's take-off and flight) as it writes them for a man and a woman,
+    // Every clip whose legs the builder solves (the track events' runs, the hurdles' clearances
+    // and crash, the long jump's take-off and flight) as it writes them for a man and a woman,
     // the body moved as the event's rule moves it (a run clip one cycle's stride over its frames
     // at any rate, the take-off's window movement without a press, nothing in the flight before
     // frame 50): each ankle worked out from the hips' carry and lift and the leg's turns. While a

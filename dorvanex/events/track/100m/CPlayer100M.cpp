@@ -9,6 +9,7 @@
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CSPBoneNoBlendAnim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,7 @@ void CPlayer100M::playAction(const int32_t action, const bool loop) {
 
 void CPlayer100M::queueAction(const int32_t action, const bool loop) {
     m_pendingAction = action;
+    m_pendingLoop = loop;
     addAnimation(action, loop);
 }
 
@@ -232,6 +234,7 @@ void CPlayer100M::advance(const float units) {
 }
 
 void CPlayer100M::update(const float dt) {
+    const float from = m_distance;
     CPlayerBase::update(dt);
     const int32_t before = m_action;
     m_clipJustBegun = m_pendingAction >= 0 && getAction() != before;
@@ -259,6 +262,39 @@ void CPlayer100M::update(const float dt) {
     default:
         break;
     }
+    handOverRunClip(m_distance - from);
+}
+
+void CPlayer100M::handOverRunClip(const float moved) {
+    // The run's clips are one cycle each, from the left foot's footfall to the next. The one
+    // that follows a clip played out starts from the share of its cycle the runner's movement
+    // has reached past the end of the one before, in the frame that one ended, rather than
+    // from its start a frame later: its foot coming down stays where it came down.
+    if (!isAnimationEnded() || getModel() == nullptr) {
+        return;
+    }
+    const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
+    if (ended.loopMode != 0 || !(ended.total > 0.0f)) {
+        return;
+    }
+    if (!m_clipJustBegun && m_pendingAction < 0) {
+        return;
+    }
+    float remaining = ended.remaining;
+    if (remaining < 0.0f) {
+        remaining = ended.total - std::fmod(ended.total - remaining, ended.total);
+    }
+    const float share = std::clamp(moved / CYCLE_UNITS - remaining / ended.total, 0.0f, 1.0f);
+    if (m_clipJustBegun) {
+        // The queued clip began at its start this frame; any queued after it stay queued.
+        getModel()->setTime(share * getAnimationTotalTime());
+        return;
+    }
+    // The clip played out before the one that follows it was queued.
+    const int32_t next = m_pendingAction;
+    m_pendingAction = -1;
+    m_action = next;
+    playAnimation(next, m_pendingLoop, -1.0f, share * getAnimationTotalTime(next));
 }
 
 bool CPlayer100M::cycleEndMovement(float& movement) const {
@@ -275,6 +311,13 @@ bool CPlayer100M::cycleEndMovement(float& movement) const {
     float remaining = ended.remaining;
     if (remaining < 0.0f) {
         remaining = ended.total - std::fmod(ended.total - remaining, ended.total);
+    }
+    // The dip's clip, played at several times a gear's rate, moves the runner 800 units at its
+    // own pace; scaled by that rate as well, the rest of it would carry the runner up to twice a
+    // frame's move of the dip, well over a metre in one frame at the line.
+    if (getState() == State::DIP && m_action != action::GEAR_1) {
+        movement = remaining / ended.total * 4.0f * 200.0f;
+        return true;
     }
     movement = remaining / ended.total * CYCLE_UNITS * ended.speed;
     return true;

@@ -69,6 +69,9 @@ private:
     void testLine();
     // The movement of a frame in which a clip played once has ended.
     bool cycleEndMovement(float& movement) const;
+    // A run clip that follows one played out this frame goes on from where the runner has got
+    // in its cycle (moved: this frame's movement).
+    void handOverRunClip(float moved);
     void advance(float units);
 
     // A state has been entered since the run's start (the start enters its first step again).
@@ -88,6 +91,8 @@ private:
     float m_distance = 0.0f;
     int32_t m_action = -1;
     int32_t m_pendingAction = -1;
+    // Whether the clip queued last loops.
+    bool m_pendingLoop = false;
     // The queued clip began in this frame's update: its end test waits a frame.
     bool m_clipJustBegun = false;
     // The end of the playing clip has been counted as a step.

@@ -7,7 +7,9 @@
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CPmEffectSet.h"
+#include "dorvanex/scene/CSPBoneNoBlendAnim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -178,6 +180,7 @@ void C110MPlayer::enterState(const State state) {
         setAcceleration(0.0f);
         break;
     case State::JUMP:
+        m_crashPlayedOut = false;
         if (isHuman()) {
             if (m_verdict == PERFECT) {
                 EventSound::playSe(SOUNDS[SOUND_JUMP_PERFECT]);
@@ -397,12 +400,11 @@ void C110MPlayer::updateFace() {
 }
 
 void C110MPlayer::update(const float dt) {
-    if (isOnTheRun(getState())) {
-        moveForward(dt);
-    }
+    const float moved = isOnTheRun(getState()) ? moveForward(dt) : 0.0f;
     updateFace();
     updateEffectFollow();
     CPlayerBase::update(dt);
+    handOverCrash(moved);
     updateSpeed(dt);
     updateStepCount();
     updateAnimationRate();
@@ -507,19 +509,42 @@ void C110MPlayer::updateRunStates(const float dt) {
 
 void C110MPlayer::updateJump() {
     const auto frame = static_cast<int32_t>(getAnimationFrame());
-    if (m_verdict == CRASHED && frame >= IMPACT_FIRST && frame <= IMPACT_LAST) {
+    if (!m_crashPlayedOut && m_verdict == CRASHED && frame >= IMPACT_FIRST &&
+        frame <= IMPACT_LAST) {
         setEffectMode(EFFECT_IMPACT);
     }
-    if (!isAnimationEnded()) {
+    if (!m_crashPlayedOut && !isAnimationEnded()) {
         return;
     }
-    float v = getSpeed() * jumpSpeedFactor(m_verdict);
-    if (v < getMinSpeed()) {
-        v = getMinSpeed();
-    }
-    setSpeed(v);
+    const State next = runAfterJump();
+    setSpeed(std::max(getSpeed() * jumpSpeedFactor(m_verdict), getMinSpeed()));
     m_verdict = NONE;
-    setState(v < m_topSpeed ? State::RUN : State::RUN_TOP);
+    setState(next);
+}
+
+C110MPlayer::State C110MPlayer::runAfterJump() const {
+    const float v = std::max(getSpeed() * jumpSpeedFactor(m_verdict), getMinSpeed());
+    return v < m_topSpeed ? State::RUN : State::RUN_TOP;
+}
+
+void C110MPlayer::handOverCrash(const float moved) {
+    // The crash's stumble ends where the run's cycle begins, on the left foot coming down.
+    // Played out, its clip would hold its last pose until the run takes over in the next frame
+    // while the rule carries the runner on, and the foot would slide: the run clip takes over
+    // in this frame instead, from the share of its stride the runner has moved past the crash's
+    // end, and the state follows next frame.
+    if (getState() != State::JUMP || m_verdict != CRASHED || m_crashPlayedOut ||
+        !isAnimationEnded() || getModel() == nullptr) {
+        return;
+    }
+    const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
+    if (!(ended.total > 0.0f)) {
+        return;
+    }
+    const float share = std::clamp(moved / STRIDE - ended.remaining / ended.total, 0.0f, 1.0f);
+    const int32_t clip = runAfterJump() == State::RUN ? action::RUN : action::RUN_TOP;
+    playAnimation(clip, true, -1.0f, share * getAnimationTotalTime(clip));
+    m_crashPlayedOut = true;
 }
 
 void C110MPlayer::updateFinish() {

@@ -103,6 +103,11 @@ private:
     void setSide(Side side);
     void updateRunStates(float dt);
     void updateJump();
+    // The run state a jump's end leads to, at the speed it leaves.
+    State runAfterJump() const;
+    // The run clip takes over from a crash's that played out this frame (moved: this frame's
+    // movement).
+    void handOverCrash(float moved);
     void updateFinish();
     void updateEffectFollow();
     void updateAnimationRate();
@@ -118,6 +123,8 @@ private:
     int32_t m_hurdleIndex = 0;
     int32_t m_verdict = hurdles110::NONE;
     float m_takeOff = -1.0f;
+    // The crash's clip has played out and the run's has taken over from it.
+    bool m_crashPlayedOut = false;
     bool m_finished = false;
     // The penalty's time: it counts the frames in RUN, which a jump leaves and comes back to,
     // each time starting the state's time again.

@@ -470,7 +470,7 @@ TEST(HurdlesRace, GoldenPictures) {
     // The finish: player 1 in the stadium from the result camera, the outcome's caption.
     EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/hurdles_finish.png", 2, 64));
     // Battle over a hurdle: two halves, each with its runner and hurdles and its own running
-    // time under its gauge.
+    // time under its gauge; player 2, who never jumps, stumbling on his feet through his hurdle.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/hurdles_battle.png", 2, 64));
     // Battle board: two rows, 1P above 2P, their times, gold and silver, nothing between them.
     EXPECT_TRUE(
