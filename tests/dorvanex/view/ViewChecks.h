@@ -45,6 +45,8 @@
 //   hidden    an athlete that a half of a split screen leaves out (drawn in the other half) has
 //             nothing of its own drawn in that half either: no accessory it holds, wears or has
 //             let go (ViewChecks_halves.cpp).
+//   ended     no lift prompt (PULL!, BALANCE, the side prompts, PRESS 1!) shows for a lifter on
+//             a frame its lift has ended, held or lost (ViewChecks_lifting.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -168,6 +170,8 @@ struct ViewLifter {
     bool phaseOver = false;
     // The lift has failed (in whichever phase).
     bool failed = false;
+    // The lift has ended, held or lost: its display and prompts are done.
+    bool finished = false;
 };
 // What a half of a split screen draws of an athlete: its body and its accessories, each by its
 // list and index and whether it lies loose (let go, or never held).
@@ -310,8 +314,8 @@ public:
 
     // The findings of one check ("athlete", "owner", "shared", "title", "overlap", "length",
     // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
-    // "field", "cover", "continuity", "feet", "intro", "hidden"), one line per stretch of frames;
-    // empty when clean.
+    // "field", "cover", "continuity", "feet", "intro", "hidden", "ended"), one line per stretch
+    // of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;

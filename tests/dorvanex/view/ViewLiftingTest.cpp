@@ -6,7 +6,8 @@
 // pull that does not follow its gauges, a lost balance held on as long as the first sway clips
 // held it, and the choice caption drawn once across the divider. In battle each half leaves
 // the other lifter out with its bars, wherever they lie: a director whose halves hide the other
-// lifter's model alone (its bars let go and at rest still drawn) is found.
+// lifter's model alone (its bars let go and at rest still drawn) is found; and a lift's prompts
+// kept on for frames after the lift ended are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "tests/support/EventGoldenRows.h"
@@ -424,4 +425,36 @@ TEST(PlantedView, AnotherLiftersBarInAHalfIsFound) {
             EXPECT_TRUE(liftFindingsContain(found, what)) << what;
         }
     }
+}
+
+TEST(PlantedView, ALiftsPromptsAfterItEndedAreFound) {
+    // Each lifter's prompts as the frame before its lift ended drew them, kept for 3 frames
+    // more, as a display that follows the lift a frame late, or stops on its next pass, does.
+    constexpr uint32_t LATE_FRAMES = 3;
+    std::map<uint32_t, std::vector<zqtest::ViewPolygon>> before;
+    std::map<uint32_t, uint32_t> endedAt;
+    const auto late = [&](ViewFrame& frame) {
+        for (const ViewLifter& l : frame.lifters) {
+            if (!l.finished) {
+                endedAt.erase(l.player);
+                auto& kept = before[l.player];
+                kept.clear();
+                for (const zqtest::ViewPolygon& p : frame.polygons) {
+                    if (p.owner == static_cast<int32_t>(l.player) && *zqtest::labelText(p) != 0) {
+                        kept.push_back(p);
+                    }
+                }
+                continue;
+            }
+            const uint32_t from = endedAt.emplace(l.player, frame.frame).first->second;
+            if (frame.frame - from < LATE_FRAMES) {
+                const auto& kept = before[l.player];
+                frame.polygons.insert(frame.polygons.end(), kept.begin(), kept.end());
+            }
+        }
+    };
+    const std::vector<std::string> found = plantedFindings(late, "ended");
+    SCOPED_TRACE(testing::PrintToString(found));
+    EXPECT_TRUE(liftFindingsContain(found, "player 1's lifter shows \"BALANCE\" after its lift"));
+    EXPECT_TRUE(liftFindingsContain(found, "player 2's lifter shows \"BALANCE\" after its lift"));
 }
