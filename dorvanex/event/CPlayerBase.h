@@ -132,7 +132,10 @@ public:
     ZqVector3 getBonePositionByNr(int32_t bone) const;
     void setVisible(bool visible);
     bool isVisible() const;
+    // An inactive athlete's model does not advance, and nothing of it is drawn: body, face,
+    // marker and every accessory, wherever it lies.
     void setActive(bool active);
+    bool isActive() const { return m_active; }
     // 0..1.
     void setAlpha(float alpha);
     bool addAccessory(int32_t modelResource, int32_t animation = -1, int32_t flags = 0);

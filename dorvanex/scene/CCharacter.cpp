@@ -166,12 +166,21 @@ void CCharacter::update(const float dt) {
     }
 }
 
+bool CCharacter::isAccessoryDrawn(const uint32_t index, const uint32_t list) const {
+    const CCharacterAccessory* const a = getAccessory(index, list);
+    return a != nullptr && a->canDraw() && drawsAccessory(*a);
+}
+
+bool CCharacter::drawsAccessory(const CCharacterAccessory& a) const {
+    // What the character holds or wears goes out of sight with it (a hidden athlete leaves no
+    // gun in the air); what lies loose is its own.
+    return !a.isAttached() || isVisible();
+}
+
 void CCharacter::drawAccessories(const float dt) {
     for (const auto& list : m_accessories) {
         for (const auto& a : list) {
-            // What the character holds or wears goes out of sight with it (a hidden athlete
-            // leaves no gun in the air).
-            if (a->isAttached() && !isVisible()) {
+            if (!drawsAccessory(*a)) {
                 continue;
             }
             // Its own draw: an animated accessory draws with its bones and texture animation.

@@ -48,6 +48,10 @@ public:
     // Frees the accessory where it was last drawn; nothing for an index outside the list.
     void detachAccessory(uint32_t index, uint32_t list);
     uint32_t getNrAccessories(uint32_t list) const;
+    // Whether draw draws the accessory: one attached to a bone goes out of sight with the
+    // character, a loose one (let go, or never held) draws on its own. False for an index
+    // outside the list.
+    bool isAccessoryDrawn(uint32_t index, uint32_t list) const;
 
     // The face's expression index from its start; an index the face lacks is ignored.
     void setExpression(int32_t index, bool loop);
@@ -79,6 +83,8 @@ public:
 
 protected:
     void drawAccessories(float dt);
+    // The character's part of the rule: an attached accessory only while it is visible.
+    bool drawsAccessory(const CCharacterAccessory& a) const;
     std::vector<std::unique_ptr<CCharacterAccessory>>& listOf(uint32_t list);
     const std::vector<std::unique_ptr<CCharacterAccessory>>& listOf(uint32_t list) const;
 

@@ -96,9 +96,10 @@ public:
     int32_t getModelId() const { return m_modelId; }
     uint32_t getGroup() const { return m_group; }
     bool isDrawnImmediately() const { return m_drawnImmediately; }
+    // Whether a draw queues anything: visible, draw enabled and with a model.
+    bool canDraw() const { return m_drawEnable && m_visible && m_pModel != nullptr; }
 
 protected:
-    bool canDraw() const { return m_drawEnable && m_visible && m_pModel != nullptr; }
     void calcWorldMatrix();
     bool isSubmodelEnabled(uint32_t s) const;
     void queuePieces(const ZqMatrix* world, const ZqMatrix* bones,

@@ -349,6 +349,7 @@ void ViewChecks::record(CGameDirector& director) {
     frame.movers.clear();
     frame.marks.clear();
     frame.landings.clear();
+    frame.halves.clear();
     for (uint32_t v = 0; v < 2; ++v) {
         const ZqVector4 full(0.0f, 0.0f, SCREEN_W, SCREEN_H);
         const ZqVector4& view = frame.split ? director.getViewport(v) : full;
@@ -531,6 +532,7 @@ void ViewChecks::record(CGameDirector& director) {
     recordSpears(director, frame);
     recordLandings(director, frame);
     recordCover(director, frame);
+    recordHalves(director, frame);
 
     if (m_keep != nullptr) {
         m_keep->frames.push_back(frame);
@@ -892,6 +894,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkIntroduction(frame);
     // 18. Nothing under a results board shows between its rows.
     checkBoard(frame);
+    // 19. Nothing of an athlete a half leaves out is drawn in that half.
+    checkHiddenAthletes(frame);
     close(f, false);
 }
 

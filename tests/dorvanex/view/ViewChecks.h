@@ -45,6 +45,11 @@
 //             athlete whole and large (ViewChecks_intro.cpp).
 //   board     no layout art under a results board shows between its rows
 //             (ViewChecks_board.cpp).
+//   hidden    an athlete that a half of a split screen leaves out (drawn in the other half) has
+//             nothing of its own drawn in that half either: no accessory it holds, wears or has
+//             let go (ViewChecks_halves.cpp).
+//   ended     no lift prompt (PULL!, BALANCE, the side prompts, PRESS 1!) shows for a lifter on
+//             a frame its lift has ended, held or lost (ViewChecks_lifting.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -175,6 +180,21 @@ struct ViewLifter {
     bool phaseOver = false;
     // The lift has failed (in whichever phase).
     bool failed = false;
+    // The lift has ended, held or lost: its display and prompts are done.
+    bool finished = false;
+};
+// What a half of a split screen draws of an athlete: its body and its accessories, each by its
+// list and index and whether it lies loose (let go, or never held).
+struct ViewHalfAccessory {
+    uint32_t list = 0;
+    uint32_t index = 0;
+    bool loose = false;
+};
+struct ViewHalfAthlete {
+    uint32_t half = 0;
+    uint32_t player = 0;
+    bool body = false;
+    std::vector<ViewHalfAccessory> accessories;
 };
 // A lost balance as the lifter check saw it: the sway state the lifter was in when it was lost
 // and the frames until the bar left its hands.
@@ -263,6 +283,9 @@ struct ViewFrame {
     std::vector<ViewBody> markedBodies;
     // The event introduces its athletes (the intro check).
     bool introducing = false;
+    // Each half's draw of each athlete (split battle frames where an athlete has something
+    // loose to draw; the hidden check).
+    std::vector<ViewHalfAthlete> halves;
 };
 
 // One run's frames as the checks record them, before any plant, with the verdict its stored
@@ -301,8 +324,8 @@ public:
 
     // The findings of one check ("athlete", "owner", "shared", "title", "overlap", "length",
     // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
-    // "field", "cover", "continuity", "feet", "intro", "board"), one line per stretch of frames;
-    // empty when clean.
+    // "field", "cover", "continuity", "feet", "intro", "board", "hidden", "ended"), one line per
+    // stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -372,6 +395,10 @@ private:
     void checkSharedCalls(const ViewFrame& frame);
     // The title check (ViewChecks_halves.cpp).
     void checkTitles(const ViewFrame& frame);
+    // The hidden check (ViewChecks_halves.cpp): what each half draws of each athlete, through
+    // the director's own hooks around each half's draw, as a split frame calls them.
+    void recordHalves(CGameDirector& director, ViewFrame& frame) const;
+    void checkHiddenAthletes(const ViewFrame& frame);
     // The feet check (ViewChecks_feet.cpp).
     void checkFeet(const ViewFrame& frame);
     // The intro check (ViewChecks_intro.cpp).

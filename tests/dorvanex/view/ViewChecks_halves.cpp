@@ -2,11 +2,14 @@
 // its head, so that a caption over a runner crouched at its marks or a winner bowing is found
 // where the head really is, not at the top of a standing figure's box; the calls both players
 // must read, found in each half; and the event's title, whole in a half, clear of the players'
-// markers and once in each view.
+// markers and once in each view; and what each half draws of each athlete, so that an athlete a
+// half leaves out takes everything of its own with it, held or let go.
 #include "tests/dorvanex/view/ViewChecks.h"
 
+#include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
@@ -202,6 +205,103 @@ void ViewChecks::checkTitles(const ViewFrame& frame) {
                 });
             }
         }
+    }
+}
+
+namespace {
+
+// An accessory that draws on its own, whatever its athlete's body does: a half may show it where
+// it leaves the athlete out.
+bool hasLooseAccessory(const CPlayerBase& athlete) {
+    const CCharacter* const model = athlete.getModel();
+    if (model == nullptr) {
+        return false;
+    }
+    for (uint32_t list = 0; list < CCharacter::NR_LISTS; ++list) {
+        for (uint32_t i = 0; i < model->getNrAccessories(list); ++i) {
+            const CCharacterAccessory* const a = model->getAccessory(i, list);
+            if (!a->isAttached() && a->canDraw()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void ViewChecks::recordHalves(CGameDirector& director, ViewFrame& frame) const {
+    if (!frame.split || !frame.battle) {
+        return;
+    }
+    // Without anything loose a half's draw of an athlete follows its body, which the other
+    // checks see; the hooks run only where it may not.
+    bool loose = false;
+    for (uint32_t p = 0; p < director.getNrPlayers(); ++p) {
+        const CPlayerBase* const athlete = director.getPlayer(p);
+        loose = loose || (athlete != nullptr && hasLooseAccessory(*athlete));
+    }
+    if (!loose) {
+        return;
+    }
+    const auto look = [&director, &frame](const uint32_t half) {
+        for (uint32_t p = 0; p < director.getNrPlayers(); ++p) {
+            const CPlayerBase* const athlete = director.getPlayer(p);
+            const CCharacter* const model = athlete != nullptr ? athlete->getModel() : nullptr;
+            if (model == nullptr) {
+                continue;
+            }
+            // As CPlayerBase::draw: an inactive athlete draws nothing, else its body and each
+            // accessory its character draws.
+            const bool drawn = athlete->isActive() && model->getModel() != nullptr;
+            ViewHalfAthlete h;
+            h.half = half;
+            h.player = p;
+            h.body = drawn && model->canDraw();
+            for (uint32_t list = 0; drawn && list < CCharacter::NR_LISTS; ++list) {
+                for (uint32_t i = 0; i < model->getNrAccessories(list); ++i) {
+                    if (model->isAccessoryDrawn(i, list)) {
+                        h.accessories.push_back(
+                            {list, i, !model->getAccessory(i, list)->isAttached()});
+                    }
+                }
+            }
+            frame.halves.push_back(h);
+        }
+    };
+    director.beginRenderPlayer1();
+    look(0);
+    director.endRenderPlayer1();
+    director.beginRenderPlayer2();
+    look(1);
+    director.endRenderPlayer2();
+}
+
+void ViewChecks::checkHiddenAthletes(const ViewFrame& frame) {
+    for (const ViewHalfAthlete& in : frame.halves) {
+        if (in.body || in.accessories.empty()) {
+            continue;
+        }
+        // Left out of this half alone: the other half draws its body.
+        const bool shownElsewhere =
+            std::any_of(frame.halves.begin(), frame.halves.end(), [&in](const ViewHalfAthlete& o) {
+                return o.player == in.player && o.half != in.half && o.body;
+            });
+        if (!shownElsewhere) {
+            continue;
+        }
+        const std::string who = in.player < 2
+                                    ? "player " + std::to_string(in.player + 1) + "'s athlete"
+                                    : "athlete " + std::to_string(in.player + 1);
+        const std::string half = "player " + std::to_string(in.half + 1) + "'s half";
+        std::string drawn;
+        for (const ViewHalfAccessory& a : in.accessories) {
+            drawn += (drawn.empty() ? "" : ", ") + std::string("accessory ") +
+                     std::to_string(a.list) + "." + std::to_string(a.index) +
+                     (a.loose ? " (loose)" : "");
+        }
+        note("hidden", who + " in " + half + ": " + drawn, frame.frame,
+             [&] { return who + " left out of " + half + " with " + drawn + " drawn there"; });
     }
 }
 

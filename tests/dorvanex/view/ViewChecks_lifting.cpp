@@ -2,7 +2,8 @@
 // once the lift stands (the jerk, the balance, and the falls and the lowering from there), is
 // overhead all through the balance, and in the pull and the rise it rises and sinks with the
 // gauges, low while they are empty. A lost balance is seen: the bar leaves the hands within
-// 2 s of the loss, wherever in the sway it came.
+// 2 s of the loss, wherever in the sway it came. And a lift that has ended, held or lost, shows
+// no more of its prompts from the frame it ends.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace zqtest {
 
@@ -57,6 +60,15 @@ const std::string& pullName() {
     return name;
 }
 
+// The texts of the lift's display and prompts, as a lifter's view shows them.
+bool isLiftPrompt(std::string_view text) {
+    if (text.starts_with("P1 ") || text.starts_with("P2 ")) {
+        text.remove_prefix(3);
+    }
+    return text == "PULL!" || text == "BALANCE" || text == "0 <<" || text == ">> 2" ||
+           text == "PRESS 1!";
+}
+
 bool isMash(const std::string& state) {
     static const std::string rise = nameOf(LiftState::STAND_UP_LOOP);
     return state == pullName() || state == rise;
@@ -92,6 +104,7 @@ void recordLifters(const CGameDirector& director, ViewFrame& frame) {
         l.gauge = (lifter->getGaugeA() + lifter->getGaugeB()) / (2.0f * lifting::GAUGE_MAX);
         l.phaseOver = lifter->isCompleted() || lifter->isFailed();
         l.failed = lifter->isFailed();
+        l.finished = lifter->isFinished();
         frame.lifters.push_back(l);
     }
 }
@@ -116,6 +129,24 @@ void ViewChecks::checkLifters(const ViewFrame& frame) {
                 return who + " holds the bar overhead in " + l.state + ", " +
                        std::to_string(std::lround(l.barY - l.headY)) + " cm over its head";
             });
+        }
+
+        // An ended lift's prompts are gone on the frame it ends. In single play they are the
+        // one lifter's, drawn for nobody in particular.
+        if (l.finished) {
+            for (const ViewPolygon& poly : frame.polygons) {
+                const char* const label = labelText(poly);
+                const bool own = poly.owner == static_cast<int32_t>(p) ||
+                                 (!frame.battle && poly.owner < 0 && p == 0);
+                if (own && isLiftPrompt(label)) {
+                    const std::string who = whoOf();
+                    const std::string text = label;
+                    note("ended", who + " " + text, f, [&] {
+                        return who + " shows \"" + text + "\" after its lift ended (" + l.state +
+                               ")";
+                    });
+                }
+            }
         }
 
         // A lost balance lets go of the bar soon: from the frame the lift fails in the sway to

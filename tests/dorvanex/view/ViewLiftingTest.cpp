@@ -4,7 +4,10 @@
 // lifters, besides the attract demo's good lifts. And the lifter check and the per-half rule
 // fail on their planted faults: the bar overhead in the pull, below the head in the balance, a
 // pull that does not follow its gauges, a lost balance held on as long as the first sway clips
-// held it, and the choice caption drawn once across the divider.
+// held it, and the choice caption drawn once across the divider. In battle each half leaves
+// the other lifter out with its bars, wherever they lie: a director whose halves hide the other
+// lifter's model alone (its bars let go and at rest still drawn) is found; and a lift's prompts
+// kept on for frames after the lift ended are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "tests/support/EventGoldenRows.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -354,4 +358,103 @@ TEST(PlantedView, APanelLabelOfBothPlayersDrawnOnceIsFound) {
     EXPECT_TRUE(
         liftFindingsContain(plantedFindings(once, "owner"),
                             "\"CHOOSE WEIGHT\" of both players drawn once, not in each half"));
+}
+
+namespace {
+
+// The halves as they were: the other lifter's model hidden, not the lifter, so that a bar it let
+// go, and the one resting on the platform, still draw in the half that leaves it out.
+class ModelOnlyHalves : public CWLDirector {
+public:
+    void beginRenderPlayer1() override {
+        CWLDirector::beginRenderPlayer1();
+        hideModelOnly(1, true);
+    }
+    void endRenderPlayer1() override {
+        CWLDirector::endRenderPlayer1();
+        hideModelOnly(1, false);
+    }
+    void beginRenderPlayer2() override {
+        CWLDirector::beginRenderPlayer2();
+        hideModelOnly(0, true);
+    }
+    void endRenderPlayer2() override {
+        CWLDirector::endRenderPlayer2();
+        hideModelOnly(0, false);
+    }
+
+private:
+    void hideModelOnly(const uint32_t other, const bool hide) {
+        if (CWLPlayer* const l = getLifter(other); l != nullptr) {
+            l->setActive(true);
+            l->setVisible(!hide);
+        }
+    }
+};
+
+} // namespace
+
+TEST(PlantedView, AnotherLiftersBarInAHalfIsFound) {
+    // The demo's lifts held and put down, and lifts lost in the pull and in the balance: each
+    // lifter's bar let go (accessory 0.0) is found in the other's half, and so is the one
+    // resting on the platform (0.1) before the lift.
+    const LiftCase cases[] = {
+        {"battle demo", 1, {}, {}},
+        {"battle no balance and weak", 1, {NO_BALANCE, WEAK}, {}},
+    };
+    for (const LiftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventSetup setup = c.scripts[0].empty() ? zqtest::demoSetup(LIFTING_EVENT, 1) : setupOf(c);
+        setup.make = [] { return std::make_unique<ModelOnlyHalves>(); };
+        EventRun::Options options;
+        options.followCameras = true;
+        options.maxFrames = 40000;
+        EventRun run(setup, options);
+        ViewChecks checks(LIFTING_EVENT, zqtest::viewRulesOf(LIFTING_EVENT));
+        checks.attach(run);
+        EventOutcome out;
+        EXPECT_EQ(run.run(out), "");
+        checks.finish();
+        const std::vector<std::string> found = checks.findings("hidden");
+        SCOPED_TRACE(testing::PrintToString(found));
+        for (const char* const what :
+             {"player 1's athlete left out of player 2's half with accessory 0.0 (loose)",
+              "player 2's athlete left out of player 1's half with accessory 0.0 (loose)",
+              "player 1's athlete left out of player 2's half with accessory 0.1 (loose)",
+              "player 2's athlete left out of player 1's half with accessory 0.1 (loose)"}) {
+            EXPECT_TRUE(liftFindingsContain(found, what)) << what;
+        }
+    }
+}
+
+TEST(PlantedView, ALiftsPromptsAfterItEndedAreFound) {
+    // Each lifter's prompts as the frame before its lift ended drew them, kept for 3 frames
+    // more, as a display that follows the lift a frame late, or stops on its next pass, does.
+    constexpr uint32_t LATE_FRAMES = 3;
+    std::map<uint32_t, std::vector<zqtest::ViewPolygon>> before;
+    std::map<uint32_t, uint32_t> endedAt;
+    const auto late = [&](ViewFrame& frame) {
+        for (const ViewLifter& l : frame.lifters) {
+            if (!l.finished) {
+                endedAt.erase(l.player);
+                auto& kept = before[l.player];
+                kept.clear();
+                for (const zqtest::ViewPolygon& p : frame.polygons) {
+                    if (p.owner == static_cast<int32_t>(l.player) && *zqtest::labelText(p) != 0) {
+                        kept.push_back(p);
+                    }
+                }
+                continue;
+            }
+            const uint32_t from = endedAt.emplace(l.player, frame.frame).first->second;
+            if (frame.frame - from < LATE_FRAMES) {
+                const auto& kept = before[l.player];
+                frame.polygons.insert(frame.polygons.end(), kept.begin(), kept.end());
+            }
+        }
+    };
+    const std::vector<std::string> found = plantedFindings(late, "ended");
+    SCOPED_TRACE(testing::PrintToString(found));
+    EXPECT_TRUE(liftFindingsContain(found, "player 1's lifter shows \"BALANCE\" after its lift"));
+    EXPECT_TRUE(liftFindingsContain(found, "player 2's lifter shows \"BALANCE\" after its lift"));
 }

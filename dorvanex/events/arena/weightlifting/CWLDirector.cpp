@@ -220,12 +220,19 @@ void CWLDirector::drawObjects(const float dt) {
     }
 }
 
+// A half leaves out the other lifter and all that is its: the bar it holds or has let go, and
+// the one resting on the platform. Both lifters share the one platform, so a bar of the other
+// drawn here would lie at this lifter's feet or hang over its head. Hiding the model alone
+// would not do: a bar let go is no longer attached to it and draws on its own.
+void CWLDirector::hideOtherLifter(const uint32_t own, const bool hide) {
+    if (CWLPlayer* const other = getLifter(own == 0 ? 1 : 0); other != nullptr) {
+        other->setActive(!hide);
+    }
+}
+
 // Each half of the split screen shows its own lifter, its own success lights and marker.
 void CWLDirector::beginRenderPlayer1() {
-    CWLPlayer* const other = getLifter(1);
-    if (other != nullptr) {
-        other->setVisible(false);
-    }
+    hideOtherLifter(0, true);
     if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
         const CWLPlayer* const own = getLifter(0);
         if (own != nullptr && own->isHeldToEnd()) {
@@ -241,15 +248,11 @@ void CWLDirector::beginRenderPlayer1() {
 }
 
 void CWLDirector::endRenderPlayer1() {
-    if (CWLPlayer* const other = getLifter(1); other != nullptr) {
-        other->setVisible(true);
-    }
+    hideOtherLifter(0, false);
 }
 
 void CWLDirector::beginRenderPlayer2() {
-    if (CWLPlayer* const other = getLifter(0); other != nullptr) {
-        other->setVisible(false);
-    }
+    hideOtherLifter(1, true);
     if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
         const CWLPlayer* const own = getLifter(1);
         if (own != nullptr && own->isHeldToEnd()) {
@@ -265,9 +268,7 @@ void CWLDirector::beginRenderPlayer2() {
 }
 
 void CWLDirector::endRenderPlayer2() {
-    if (CWLPlayer* const other = getLifter(0); other != nullptr) {
-        other->setVisible(true);
-    }
+    hideOtherLifter(1, false);
 }
 
 void CWLDirector::resetEventCamera() {

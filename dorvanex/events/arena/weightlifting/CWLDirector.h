@@ -129,6 +129,8 @@ private:
     // The outcome's poses, effects, cameras and jingle.
     void celebrate(State outcome);
     void camera(int32_t index, uint32_t p);
+    // The other lifter than own left out of the half being drawn (hide), or back after it.
+    void hideOtherLifter(uint32_t own, bool hide);
     bool cameraEnded(uint32_t p) const;
     // What the heads-up shows of lifter p (one not in play when there is none), and of them all.
     LifterView makeLifterView(uint32_t p) const;

@@ -78,6 +78,13 @@ void CWLDirector::updateGame(const float dt) {
             getHud()->pressLighter(p);
         }
     }
+    // The lift displays follow the lifts as these buttons left them: a lift held or lost on
+    // this frame shows no more prompts on it.
+    if (m_state.is(State::LIFT)) {
+        for (uint32_t p = 0; p < getNrLifters(); ++p) {
+            getHud()->followLift(p, isBattle(), makeLifterView(p));
+        }
+    }
 }
 
 void CWLDirector::enterState(const State state) {
@@ -401,7 +408,6 @@ void CWLDirector::liftLamps(const uint32_t p) const {
 void CWLDirector::updateLift() {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         liftLamps(p);
-        getHud()->followLift(p, isBattle(), makeLifterView(p));
         // The balance camera from the balance's first frame on (setting it again does
         // nothing).
         if (getLifter(p)->isBalancePhase()) {

@@ -287,6 +287,17 @@ TEST(CCharacter, FlagsFanOut) {
         EXPECT_EQ(attached.getAlpha(), 1.0f);
         c.setAlpha(-2.0f);
         EXPECT_EQ(face.getAlpha(), 0.0f);
+        // A hidden character still draws what lies loose, not what it holds; an accessory
+        // hidden itself draws nowhere.
+        c.setDrawEnable(true);
+        c.setVisible(false);
+        EXPECT_FALSE(c.isAccessoryDrawn(0, CCharacter::LIST_1));
+        EXPECT_TRUE(c.isAccessoryDrawn(0, CCharacter::LIST_0));
+        c.setVisible(true);
+        EXPECT_TRUE(c.isAccessoryDrawn(0, CCharacter::LIST_1));
+        c.getAccessory(0, CCharacter::LIST_0)->setVisible(false);
+        EXPECT_FALSE(c.isAccessoryDrawn(0, CCharacter::LIST_0));
+        EXPECT_FALSE(c.isAccessoryDrawn(1, CCharacter::LIST_0));
     });
 }
 

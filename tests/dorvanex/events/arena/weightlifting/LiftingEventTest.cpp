@@ -494,7 +494,8 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     // each lifter's strain glow at its own head only; nothing on the divider.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_battle_mash.png", 2, 64));
     // Both lifters' rows of the result panel, labelled 1P and 2P and ranked (1P 160 and 170, 2P
-    // none), over the two halves, no caption left on the divider.
+    // none), over the two halves, no caption left on the divider; one bar on each half's
+    // platform, its own lifter's (USA's put down, CHN's dropped), never the other's beside it.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(result, "dorvanex/events/lifting_battle_result.png", 2, 64));
     // The verdict P1 WINS over each half: USA's arm raised with the fire's sparks round it in
