@@ -34,11 +34,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1291,6 +1293,10 @@ TEST(OperatorPages, NetworkCheckAgainstTheRankingServer) {
             .then("the check page", [] { return view().lines.size() == 25; })
             .then("the server's answer",
                   [&page, up] {
+                      // The check's bound is on the real clock, as the server's answer is:
+                      // frames are paced to it so that the run's frame budget never runs out
+                      // first on a loaded machine.
+                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
                       const CSceneTestNetworkCheck* const check = page.getCheckPage();
                       if (check == nullptr || check->getAttempts() < 1) {
                           return false;
