@@ -54,6 +54,16 @@ bool anyContains(const std::vector<std::string>& lines, const std::string& part)
     return false;
 }
 
+// A polygon over the screen's box from (left, top) to (right, bottom).
+ViewPolygon boxAt(const float left, const float top, const float right, const float bottom) {
+    ViewPolygon p;
+    p.left = left;
+    p.top = top;
+    p.right = right;
+    p.bottom = bottom;
+    return p;
+}
+
 int32_t firstGenericTexture() {
     for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
         if (getResourceKindOfName(getResourceEntry(row).name) == KIND_TEXTURE &&
@@ -151,53 +161,28 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
             athlete.viewW = 1024.0f;
             athlete.viewH = 384.0f;
             frame.athletes.push_back(athlete);
-            ViewPolygon onHead;
-            onHead.left = 290.0f;
-            onHead.top = 40.0f;
-            onHead.right = 420.0f;
-            onHead.bottom = 80.0f;
+            ViewPolygon onHead = boxAt(290.0f, 40.0f, 420.0f, 80.0f);
             onHead.text = "caption:P1 ON HEAD";
             onHead.source = &onHead;
             frame.polygons.push_back(onHead);
             // The time-limit counter, which no event of these draws.
-            ViewPolygon counter;
-            counter.left = 900.0f;
-            counter.top = 20.0f;
-            counter.right = 960.0f;
-            counter.bottom = 60.0f;
+            ViewPolygon counter = boxAt(900.0f, 20.0f, 960.0f, 60.0f);
             counter.limitCounter = true;
             frame.polygons.push_back(counter);
             // Single play's verdict in battle play.
-            ViewPolygon verdict;
-            verdict.left = 412.0f;
-            verdict.top = 364.0f;
-            verdict.right = 612.0f;
-            verdict.bottom = 404.0f;
+            ViewPolygon verdict = boxAt(412.0f, 364.0f, 612.0f, 404.0f);
             verdict.text = "caption:YOU WIN";
             verdict.source = &planted;
             frame.polygons.push_back(verdict);
             // A battle board's two rows with the split screen's mark between them, and a
             // figure inside the first row, which shows on it as it should.
-            ViewPolygon mark;
-            mark.left = 480.0f;
-            mark.top = 300.0f;
-            mark.right = 544.0f;
-            mark.bottom = 330.0f;
-            frame.polygons.push_back(mark);
+            frame.polygons.push_back(boxAt(480.0f, 300.0f, 544.0f, 330.0f));
             for (const float top : {250.0f, 310.0f}) {
-                ViewPolygon row;
-                row.left = 332.0f;
-                row.top = top;
-                row.right = 692.0f;
-                row.bottom = top + 52.0f;
+                ViewPolygon row = boxAt(332.0f, top, 692.0f, top + 52.0f);
                 row.textureRow = static_cast<int32_t>(manifest_row::RESULT_SHEETS);
                 frame.polygons.push_back(row);
             }
-            ViewPolygon figure;
-            figure.left = 500.0f;
-            figure.top = 258.0f;
-            figure.right = 524.0f;
-            figure.bottom = 294.0f;
+            ViewPolygon figure = boxAt(500.0f, 258.0f, 524.0f, 294.0f);
             figure.text = "digits";
             frame.polygons.push_back(figure);
         }
