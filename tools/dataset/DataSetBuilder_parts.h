@@ -7,6 +7,7 @@
 
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder.h"
+#include "tools/dataset/DataSetLongJump.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,9 @@ std::vector<uint8_t> makeEffect(const std::string& name);
 // The stages' models and textures; empty for a row the stage does not shape.
 std::vector<uint8_t> makeStageModel(uint32_t row);
 std::vector<uint8_t> makeStageTexture(uint32_t row);
+// The stadium track's lines: the lane lines, the start and finish lines, the 10 m marks and the
+// hurdles' marks, as painted-line strips (DataSetPaintedLine.h).
+std::vector<StageQuad> makeTrackLines();
 
 // Animations and cameras: an animation row's clip shows its action's pose for as long as its
 // action's row of the clip table says (ClipTable.h).

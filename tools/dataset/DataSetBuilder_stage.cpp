@@ -1,6 +1,7 @@
 // The stages: the legible stadium of the track events (row 167: a grass field, a red straight
-// of eight lanes with white lines, start and finish lines, a mark every 10 m and at each hurdle,
-// the long jump's runway and pit and the javelin's sector (DataSetJavelin.h),
+// of eight lanes with white lines, start and finish lines, a mark every 10 m and at each hurdle
+// (painted-line strips, DataSetPaintedLine.h), the long jump's runway and pit and the javelin's
+// sector (DataSetJavelin.h),
 // lane numbers behind the 100 m start, stands on both sides and at the ends, closed at their
 // backs and joined at the corners, walls, the ground outside and a sky backdrop lit alike on
 // every side; every surface lit and textured), its crowd on every stand (193, flip textures 194
@@ -18,6 +19,7 @@
 #include "tools/dataset/DataSetJavelin.h"
 #include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetLongJump.h"
+#include "tools/dataset/DataSetPaintedLine.h"
 #include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/model/ZqModelWriter.h"
@@ -56,7 +58,10 @@ constexpr float TRACK_RUN_OUT_X1 = 8600.0f;
 constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
 constexpr float RACE_LENGTH = 10000.0f;
+// The lines' paint (cm wide), just over the track; the 10 m marks' length across it.
 constexpr float LINE = 5.0f;
+constexpr float LINE_Y = 2.0f;
+constexpr float MARK_LENGTH = 40.0f;
 // The lane numbers: a square of paint centred in each lane, 1 the innermost (lowest z), behind
 // the 100 m start where the blocks leave them clear; they read from the start down the track.
 constexpr float NUMBER_SIZE = 90.0f;
@@ -90,9 +95,9 @@ constexpr float SKY_Z = 12000.0f;
 constexpr uint8_t LIT_EFFECT = 1;
 constexpr uint8_t TECHNIQUE_TEX = 1;
 constexpr float SURFACE_AMBIENT = 1.0f;
-// The javelin field's lines are blended over the grass by their texture's alpha (blend add,
-// source alpha, inverse source alpha), tested against the depth but not writing it, so that
-// the clear part of their strips hides nothing drawn later.
+// The painted lines are blended over the ground by their texture's alpha (blend add, source
+// alpha, inverse source alpha), tested against the depth but not writing it, so that the clear
+// part of their strips hides nothing drawn later.
 constexpr float BLEND_ALPHA = 20506.0f;
 constexpr float DEPTH_TEST_NO_WRITE = 50.0f;
 
@@ -193,7 +198,7 @@ private:
         mat.ambient[0] = mat.ambient[1] = mat.ambient[2] = SURFACE_AMBIENT;
         // Both sides: stands, crowds and flags are seen from behind by some cameras.
         mat.cull = 1.0f;
-        if (row == TEX_FIELD_LINE) {
+        if (row == TEX_PAINTED_LINE) {
             mat.blend = BLEND_ALPHA;
             mat.depth = DEPTH_TEST_NO_WRITE;
         }
@@ -209,6 +214,45 @@ private:
     Model m_model;
 };
 
+} // namespace
+
+std::vector<StageQuad> makeTrackLines() {
+    std::vector<StageQuad> quads;
+    const float z0 = FIRST_LANE_CENTRE - LANE_WIDTH / 2.0f;
+    const float z1 = z0 + NR_LANES * LANE_WIDTH;
+    const auto line = [&quads](const V3& a, const V3& b, const float paint) {
+        addPaintedLine({a, b}, paint, quads);
+    };
+    // The lane lines from the wall behind the starts to the wall past the finish.
+    for (uint32_t i = 0; i <= NR_LANES; ++i) {
+        const float z = z0 + static_cast<float>(i) * LANE_WIDTH;
+        addPaintedLine({{TRACK_BACK_X0, LINE_Y, z},
+                        {TRACK_X0, LINE_Y, z},
+                        {TRACK_X1, LINE_Y, z},
+                        {TRACK_RUN_OUT_X1, LINE_Y, z}},
+                       LINE, quads);
+    }
+    // Start lines, the finish line (twice as wide) and a mark every 10 m of the race at both
+    // edges of the track.
+    for (const float x : {START_100M, START_110M, START_100M + RACE_LENGTH}) {
+        line({x, LINE_Y, z0}, {x, LINE_Y, z1}, 2.0f * LINE);
+    }
+    for (float x = START_100M + 1000.0f; x < START_100M + RACE_LENGTH; x += 1000.0f) {
+        line({x, LINE_Y, z0}, {x, LINE_Y, z0 + MARK_LENGTH}, LINE);
+        line({x, LINE_Y, z1 - MARK_LENGTH}, {x, LINE_Y, z1}, LINE);
+    }
+    for (uint32_t lane = 0; lane < HURDLE_LANES; ++lane) {
+        const float z = FIRST_HURDLE_Z + HURDLE_LANE_STEP * static_cast<float>(lane);
+        for (uint32_t i = 0; i < HURDLES_PER_LANE; ++i) {
+            const float x = FIRST_HURDLE_X + HURDLE_STEP * static_cast<float>(i);
+            line({x, LINE_Y, z - HURDLE_MARK_HALF}, {x, LINE_Y, z + HURDLE_MARK_HALF}, LINE);
+        }
+    }
+    return quads;
+}
+
+namespace {
+
 Model stadium() {
     Builder b;
     b.ground(TEX_GRASS, -FIELD_X, -FIELD_Z, FIELD_X, FIELD_Z, 0.0f, 8.0f);
@@ -219,20 +263,6 @@ Model stadium() {
     // The run-out, its texture repeating every 30 m as on the rest of the track.
     b.ground(TEX_TRACK, TRACK_X1, z0, TRACK_RUN_OUT_X1, z1, 1.0f,
              (TRACK_RUN_OUT_X1 - TRACK_X1) / 3000.0f);
-    for (uint32_t i = 0; i <= NR_LANES; ++i) {
-        const float z = z0 + static_cast<float>(i) * LANE_WIDTH;
-        b.ground(TEX_LINE, TRACK_X0, z - LINE / 2.0f, TRACK_X1, z + LINE / 2.0f, 2.0f);
-        b.ground(TEX_LINE, TRACK_BACK_X0, z - LINE / 2.0f, TRACK_X0, z + LINE / 2.0f, 2.0f);
-        b.ground(TEX_LINE, TRACK_X1, z - LINE / 2.0f, TRACK_RUN_OUT_X1, z + LINE / 2.0f, 2.0f);
-    }
-    // Start lines, the finish line and a mark every 10 m of the race.
-    for (const float x : {START_100M, START_110M, START_100M + RACE_LENGTH}) {
-        b.ground(TEX_LINE, x - LINE, z0, x + LINE, z1, 2.0f);
-    }
-    for (float x = START_100M + 1000.0f; x < START_100M + RACE_LENGTH; x += 1000.0f) {
-        b.ground(TEX_LINE, x - LINE / 2.0f, z0, x + LINE / 2.0f, z0 + 40.0f, 2.0f);
-        b.ground(TEX_LINE, x - LINE / 2.0f, z1 - 40.0f, x + LINE / 2.0f, z1, 2.0f);
-    }
     // Lane i's cell of the number strip; the image's top towards +x, its left towards -z.
     for (uint32_t i = 0; i < NR_LANES; ++i) {
         const float zc = FIRST_LANE_CENTRE + LANE_WIDTH * static_cast<float>(i);
@@ -242,14 +272,6 @@ Model stadium() {
         const float xb = START_100M - NUMBER_BACK;
         b.quad(TEX_LANE_NUMBERS, {xa, 2.0f, za}, {xa, 2.0f, zb}, {xb, 2.0f, zb}, {xb, 2.0f, za},
                1.0f / NR_LANES, 1.0f, static_cast<float>(i) / NR_LANES);
-    }
-    for (uint32_t lane = 0; lane < HURDLE_LANES; ++lane) {
-        const float z = FIRST_HURDLE_Z + HURDLE_LANE_STEP * static_cast<float>(lane);
-        for (uint32_t i = 0; i < HURDLES_PER_LANE; ++i) {
-            const float x = FIRST_HURDLE_X + HURDLE_STEP * static_cast<float>(i);
-            b.ground(TEX_LINE, x - LINE / 2.0f, z - HURDLE_MARK_HALF, x + LINE / 2.0f,
-                     z + HURDLE_MARK_HALF, 2.0f);
-        }
     }
     // Stands on both sides from z = +-5400 and at the two ends from x = +-8600, rising from 300
     // to 1800 over 30 m: a slope a camera at the track sees the sky above. The seat texture
@@ -302,7 +324,8 @@ Model stadium() {
                       {SKY_X * side, y1, SKY_Z}, {SKY_X * side, y1, -SKY_Z}, skyLight);
         }
     }
-    for (const std::vector<StageQuad>& quads : {makeLongJumpRunway(), makeJavelinField()}) {
+    for (const std::vector<StageQuad>& quads :
+         {makeTrackLines(), makeLongJumpRunway(), makeJavelinField()}) {
         for (const StageQuad& q : quads) {
             b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
         }
@@ -551,8 +574,8 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     if (row == TEX_LANE_NUMBERS) {
         return laneNumbers();
     }
-    if (row == TEX_FIELD_LINE) {
-        return makeJavelinLineTexture();
+    if (row == TEX_PAINTED_LINE) {
+        return makePaintedLineTexture();
     }
     if (row == CROWD + 1 || row == CROWD + 2) {
         return crowdFigures(row == CROWD + 2);

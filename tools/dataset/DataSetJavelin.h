@@ -22,15 +22,11 @@ constexpr float JAVELIN_SECTOR_HALF_ANGLE = 0.2527f;
 constexpr float JAVELIN_ARC_RADIUS_CM = 800.0f;
 constexpr float JAVELIN_MARK_STEP_M = 10.0f;
 constexpr float JAVELIN_FIELD_M = 110.0f;
-// The lines' paint (cm wide) and the strips that carry it as a texture (cm wide).
+// The lines' paint (cm wide).
 constexpr float JAVELIN_LINE_CM = 15.0f;
-constexpr float JAVELIN_STRIP_CM = 400.0f;
 
-// The field's quads, on the stadium's grass: strips wider than the paint, drawn blended with
-// the texture of makeJavelinLineTexture.
+// The field's lines on the stadium's grass, as painted-line strips (DataSetPaintedLine.h).
 std::vector<StageQuad> makeJavelinField();
-// The field lines' texture (a DDS file with its own levels): the paint across a strip.
-std::vector<uint8_t> makeJavelinLineTexture();
 // Points along the middle of the field's lines and arcs, at most stepCm apart (world cm).
 std::vector<std::array<float, 3>> javelinFieldPoints(float stepCm);
 

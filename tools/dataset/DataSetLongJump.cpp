@@ -6,6 +6,7 @@
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetPaintedLine.h"
 #include "tools/model/ZqModelWriter.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ constexpr uint32_t TAP_PERIOD_MS = 2 * FRAME_MS;
 // press always falls inside it, early enough to be taken before the window closes.
 constexpr uint32_t JUMP_PERIOD_MS = 400;
 
-// Rows: the track and line textures of the stadium, the sand, the mark and the footprint.
+// Rows: the track texture of the stadium, the sand, the mark and the footprint.
 using namespace manifest_row::art::stadium;
 using namespace manifest_row::art::long_jump;
 
@@ -91,18 +92,19 @@ std::vector<StageQuad> makeLongJumpRunway() {
     const float far = BOARD_X - 100.0f * PIT_FAR_M;
     // The runway runs on past the board up to the sand: no strip of grass between them.
     q.push_back(flat(TEX_TRACK, near, z0, RUNWAY_START_X, z1, RUNWAY_Y, 8.0f));
-    for (const float z : {z0, z1}) {
-        q.push_back(
-            flat(TEX_LINE, near, z - LINE / 2.0f, RUNWAY_START_X, z + LINE / 2.0f, MARKING_Y));
-    }
-    q.push_back(
-        flat(TEX_LINE, BOARD_X - BOARD_HALF_DEPTH, z0, BOARD_X + BOARD_HALF_DEPTH, z1, MARKING_Y));
     q.push_back(flat(TEX_SAND, far, RUNWAY_Z - PIT_HALF_WIDTH, near, RUNWAY_Z + PIT_HALF_WIDTH,
                      PIT_Y, 4.0f));
+    // The markings as painted lines: the runway's edges, the board and the pit's metre lines.
+    for (const float z : {z0, z1}) {
+        addPaintedLine({{near, MARKING_Y, z}, {RUNWAY_START_X, MARKING_Y, z}}, LINE, q);
+    }
+    addPaintedLine({{BOARD_X, MARKING_Y, z0}, {BOARD_X, MARKING_Y, z1}}, 2.0f * BOARD_HALF_DEPTH,
+                   q);
     for (float m = PIT_NEAR_M; m <= PIT_FAR_M; m += 1.0f) {
         const float x = BOARD_X - 100.0f * m;
-        q.push_back(flat(TEX_LINE, x - LINE / 2.0f, RUNWAY_Z - PIT_HALF_WIDTH, x + LINE / 2.0f,
-                         RUNWAY_Z + PIT_HALF_WIDTH, MARKING_Y));
+        addPaintedLine(
+            {{x, MARKING_Y, RUNWAY_Z - PIT_HALF_WIDTH}, {x, MARKING_Y, RUNWAY_Z + PIT_HALF_WIDTH}},
+            LINE, q);
     }
     return q;
 }

@@ -309,7 +309,9 @@ TEST(StandInEvent, GoldenPictures) {
     EventOutcome battleOut;
     ASSERT_EQ(battle.run(battleOut), "");
     EXPECT_TRUE(zqtest::matchesGolden(banner, "dorvanex/events/standin_banner.png", 2, 64));
+    // The two runners on the track from its side, the lane lines whole across the picture.
     EXPECT_TRUE(zqtest::matchesGolden(race, "dorvanex/events/standin_race.png", 2, 64));
+    // Battle: each half with its runner under its marker, the lane lines whole in both.
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/standin_battle.png", 2, 64));
 }
 

@@ -614,6 +614,8 @@ TEST(SceneGolden, TheSprintStageFromItsStartCamera) {
                 ZqGlLight::getDefaultLight()->setDir(ZqVector3(1.0f, 1.0f, 0.0f));
                 const zqtest::Image first = stage.frame(
                     camera, [&] { scene.drawObjects(0.0f); }, 0.0f);
+                // The stadium from above its start: the track with its lines whole, the javelin
+                // sector on the grass, the stands and their crowds all round.
                 EXPECT_TRUE(
                     zqtest::matchesGolden(first, "dorvanex/scene_sprint_stage_0.png", 2, 40));
                 // 32 frames of 16 ms: just past the first key's 500 ms, the crowds show their

@@ -461,7 +461,7 @@ TEST(Sprint100mRace, GoldenPictures) {
     // The finish: the winner posing in the stadium from the result camera, "YOU WIN".
     EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/sprint100m_finish.png", 2, 64));
     // Battle mid-race: two halves, each with its runner, gauge and clock at its top right, the
-    // javelin field's lines whole on the infield beyond.
+    // track's lane lines whole to its far end and the javelin field's lines whole beyond.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/sprint100m_battle.png", 2, 64));
     // Battle board: two rows, 1P above 2P, their times, gold and silver.
     EXPECT_TRUE(zqtest::matchesEventGolden(battleBoard,

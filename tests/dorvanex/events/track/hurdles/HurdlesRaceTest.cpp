@@ -462,7 +462,8 @@ TEST(HurdlesRace, GoldenPictures) {
     // The set: the runners crouched at their blocks on the line, the track's red running on
     // behind the blocks, the SET caption.
     EXPECT_TRUE(zqtest::matchesEventGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
-    // Player 1 in the air over a hurdle, lead leg ahead, a computer runner hurdling beside.
+    // Player 1 in the air over a hurdle, lead leg ahead, a computer runner hurdling beside; the
+    // lane lines whole out to the far side of the track.
     EXPECT_TRUE(zqtest::matchesEventGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
     // The board: four rows with portraits, 1P/CPU labels, times and place medals, player 1's
     // row highlighted; no digits over the panel's tag.
