@@ -180,7 +180,7 @@ void C110MPlayer::enterState(const State state) {
         setAcceleration(0.0f);
         break;
     case State::JUMP:
-        m_crashPlayedOut = false;
+        m_jumpPlayedOut = false;
         if (isHuman()) {
             if (m_verdict == PERFECT) {
                 EventSound::playSe(SOUNDS[SOUND_JUMP_PERFECT]);
@@ -404,7 +404,7 @@ void C110MPlayer::update(const float dt) {
     updateFace();
     updateEffectFollow();
     CPlayerBase::update(dt);
-    handOverCrash(moved);
+    m_jumpEndedNow = handOverJump(moved);
     updateSpeed(dt);
     updateStepCount();
     updateAnimationRate();
@@ -509,11 +509,10 @@ void C110MPlayer::updateRunStates(const float dt) {
 
 void C110MPlayer::updateJump() {
     const auto frame = static_cast<int32_t>(getAnimationFrame());
-    if (!m_crashPlayedOut && m_verdict == CRASHED && frame >= IMPACT_FIRST &&
-        frame <= IMPACT_LAST) {
+    if (!m_jumpPlayedOut && m_verdict == CRASHED && frame >= IMPACT_FIRST && frame <= IMPACT_LAST) {
         setEffectMode(EFFECT_IMPACT);
     }
-    if (!m_crashPlayedOut && !isAnimationEnded()) {
+    if (!m_jumpPlayedOut && !isAnimationEnded()) {
         return;
     }
     const State next = runAfterJump();
@@ -527,24 +526,25 @@ C110MPlayer::State C110MPlayer::runAfterJump() const {
     return v < m_topSpeed ? State::RUN : State::RUN_TOP;
 }
 
-void C110MPlayer::handOverCrash(const float moved) {
-    // The crash's stumble ends where the run's cycle begins, on the left foot coming down.
-    // Played out, its clip would hold its last pose until the run takes over in the next frame
-    // while the rule carries the runner on, and the foot would slide: the run clip takes over
-    // in this frame instead, from the share of its stride the runner has moved past the crash's
-    // end, and the state follows next frame.
-    if (getState() != State::JUMP || m_verdict != CRASHED || m_crashPlayedOut ||
-        !isAnimationEnded() || getModel() == nullptr) {
-        return;
+bool C110MPlayer::handOverJump(const float moved) {
+    // A clearance and a crash's stumble both end where the run's cycle begins, on the left foot
+    // coming down. Played out, the clip would hold its last pose until the run takes over in the
+    // next frame while the rule carries the runner on, and the foot would slide: the run clip
+    // takes over in this frame instead, from the share of its stride the runner has moved past
+    // the jump's end, and the state follows next frame.
+    if (getState() != State::JUMP || m_jumpPlayedOut || !isAnimationEnded() ||
+        getModel() == nullptr) {
+        return false;
     }
     const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
     if (!(ended.total > 0.0f)) {
-        return;
+        return false;
     }
     const float share = std::clamp(moved / STRIDE - ended.remaining / ended.total, 0.0f, 1.0f);
     const int32_t clip = runAfterJump() == State::RUN ? action::RUN : action::RUN_TOP;
     playAnimation(clip, true, -1.0f, share * getAnimationTotalTime(clip));
-    m_crashPlayedOut = true;
+    m_jumpPlayedOut = true;
+    return true;
 }
 
 void C110MPlayer::updateFinish() {
