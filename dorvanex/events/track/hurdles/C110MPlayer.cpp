@@ -39,7 +39,10 @@ constexpr int32_t JUMP_TOP = 27;
 constexpr int32_t JUMP_CRASH = 28;
 } // namespace action
 
-// The clips' sound events: the shared clips', then the jumps', the start's and the run's.
+// The clips' sound events: the shared clips', then the jumps', the start's and the run's. An
+// event sounds in the first frame past its own: the crash's steps as its stumble's left foot
+// comes down (16.5) and its right foot after it (26); its first right footfall (10) comes just
+// after the crash's own sounds.
 constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
     {action::MARKS, action::LEAN, action::FINISH, action::FINISH_FOLLOW},
     {common_sound::STARTING_BLOCKS, SOUNDS[SOUND_STEP_LEFT_MAN], SOUNDS[SOUND_STEP_LEFT_WOMAN],
@@ -55,8 +58,8 @@ constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::JUMP, 1, JUMP_START, JUMP_START},  {action::JUMP, 12, CRASH, CRASH},
     {action::JUMP, 42, LANDING, LANDING},       {action::JUMP_TOP, 1, JUMP_START, JUMP_START},
     {action::JUMP_TOP, 7, CRASH, CRASH},        {action::JUMP_TOP, 27, LANDING, LANDING},
-    {action::JUMP_CRASH, 18, CRASH, CRASH},     {action::JUMP_CRASH, 18, LEFT_M, LEFT_W},
-    {action::JUMP_CRASH, 40, RIGHT_M, RIGHT_W}, {action::START, 13, RIGHT_M, RIGHT_W},
+    {action::JUMP_CRASH, 18, CRASH, CRASH},     {action::JUMP_CRASH, 16, LEFT_M, LEFT_W},
+    {action::JUMP_CRASH, 25, RIGHT_M, RIGHT_W}, {action::START, 13, RIGHT_M, RIGHT_W},
     {action::RUN_OFF_SLOW, 17, LEFT_M, LEFT_W}, {action::RUN_OFF_SLOW, 37, RIGHT_M, RIGHT_W},
     {action::RUN_OFF_GOOD, 14, LEFT_M, LEFT_W}, {action::RUN_OFF_GOOD, 28, RIGHT_M, RIGHT_W},
     {action::RUN, 18, LEFT_M, LEFT_W},          {action::RUN, 36, RIGHT_M, RIGHT_W},
