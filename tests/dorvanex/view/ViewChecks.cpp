@@ -1036,14 +1036,21 @@ ViewRules viewRulesOf(const uint32_t event) {
         using S = C110MPlayer::State;
         addStates(r, hurdles110::RUNNER_STATES,
                   {S::RUN_OFF, S::RUN, S::RUN_TOP, S::JUMP_COMMANDED, S::JUMP, S::LEAN});
-        // The run, one hurdle stride a clip, and a crash, which stumbles on through the hurdle
-        // in short steps. Not the clearances: a clearance takes off at the first frame past the
-        // run's stride, up to two frames' steps off the run clip's footfall (its own stride is
-        // checked by the data set's tests).
+        // The run, one hurdle stride a clip; a crash, which stumbles on through the hurdle in
+        // short steps; and a clearance from just before its lead foot comes down (three
+        // quarters into its clip) on, through the run taking over. Not a clearance's take-off
+        // and flight: it takes off at the first frame past the run's stride, up to two frames'
+        // steps off the run clip's footfall (its own stride is checked by the data set's tests).
         addRunStates(r, hurdles110::RUNNER_STATES, {S::RUN, S::RUN_TOP, S::JUMP_COMMANDED});
         r.runsInState = [](const CPlayerBase& athlete) {
+            constexpr float LANDING_SHARE = 0.7f;
             const auto& runner = static_cast<const C110MPlayer&>(athlete);
-            return runner.getState() == S::JUMP && runner.getJumpVerdict() == hurdles110::CRASHED;
+            if (runner.getState() != S::JUMP) {
+                return false;
+            }
+            const float frames = runner.getAnimationTotalFrames();
+            return runner.getJumpVerdict() == hurdles110::CRASHED || runner.isJumpPlayedOut() ||
+                   (frames > 0.0f && runner.getAnimationFrame() >= LANDING_SHARE * frames);
         };
         break;
     }

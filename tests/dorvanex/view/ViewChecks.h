@@ -102,7 +102,7 @@ struct ViewRules {
     std::set<std::string> strideStates;
     std::set<std::string> leaveStates;
     // Whether an athlete runs on its feet in a state that also shows it off them (the hurdler's
-    // jump state stumbling through a crash rather than clearing): checked then as a run state.
+    // jump state, stumbling through a crash or landing a clearance): checked then as a run state.
     std::function<bool(const CPlayerBase& athlete)> runsInState;
     // Director states (getStateName) in which the event introduces its athletes.
     std::set<std::string> introStates;

@@ -65,9 +65,10 @@ void ViewChecks::checkFeet(const ViewFrame& frame) {
         const bool planted = a.hasFeet && (a.running || m_rules.plantedStates.count(a.state) != 0);
         const bool striding = a.hasFeet && (a.running || m_rules.strideStates.count(a.state) != 0);
         const bool leaving = a.hasFeet && m_rules.leaveStates.count(a.state) != 0;
-        // A run in a state that also shows the athlete off its feet (a hurdler's crash) takes
-        // over from the run where the rule's take-off falls in the stride: its feet are checked
-        // from its own first footfall on.
+        // A run in a state that also shows the athlete off its feet (a hurdler's crash, or a
+        // clearance from just before its landing) takes over from the run where the rule's
+        // take-off falls in the stride, or from the flight: its feet are checked from its own
+        // first footfall on.
         const bool takesOver = a.running && !s.running;
         s.running = a.running;
         bool anyDown = false;

@@ -2,7 +2,8 @@
 // at every hurdle and stumbles through each on its feet, and the check fails on a crash that
 // kneels and glides on with the rule's carry; the 100 m's runners hand their clips over without
 // a planted foot jumping (ViewEventsTest plays them), and the check fails on clips that take
-// over a frame late.
+// over a frame late; a hurdler lands a clearance on a foot that stays, and the check fails on a
+// run that takes over from the clearance a frame late.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
@@ -130,6 +131,65 @@ TEST(ViewFeet, ASprintClipTakingOverAFrameLateIsCaught) {
             }
         });
         EXPECT_NE(found.find("foot slid"), std::string::npos) << found;
+    }
+}
+
+TEST(ViewFeet, AHurdlersRunTakingOverAFrameLateFromAClearanceIsCaught) {
+    // The hurdles' demo, single and battle (eight clearances, two crashes): from the frame a
+    // clearance's clip hands over to the run on, up to the run's next flight, each frame shows
+    // the pose of the frame before carried on with the hips, as a run clip that starts a frame
+    // after the clearance played out shows it: a landing foot already down slides a frame's
+    // travel (half the demo's landings). The crashes' hand-overs are left as they are.
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const ViewRecording& recording =
+            zqtest::recordedRun(zqtest::demoSetup(hurdles110::EVENT, mode));
+        ASSERT_EQ(recording.failure, "");
+        EXPECT_EQ(feetFindings(hurdles110::EVENT, recording, {}), "");
+        struct Lag {
+            bool on = false;
+            bool crash = false;
+            std::string state;
+            const void* clip = nullptr;
+            float feet[2][3] = {};
+            float hips[2] = {};
+        };
+        // A foot is down up to this high, as the check has it (cm).
+        constexpr float FOOT_DOWN_CM = 11.0f;
+        std::map<uint32_t, Lag> lags;
+        uint32_t handOvers = 0;
+        const std::string found = feetFindings(hurdles110::EVENT, recording, [&](ViewFrame& frame) {
+            for (ViewAthlete& a : frame.athletes) {
+                Lag& l = lags[a.player];
+                const bool jump = a.state == "JUMP";
+                // A crash runs on its feet from its first frame, a clearance from its landing.
+                const bool crash = jump && (l.state == "JUMP" ? l.crash : a.running);
+                const bool handOver =
+                    jump && l.state == "JUMP" && !crash && l.clip != nullptr && a.clip != l.clip;
+                handOvers += handOver ? 1 : 0;
+                // Up to the run's next flight, where the late clip would hide.
+                bool airborne = true;
+                for (uint32_t side = 0; side < 2; ++side) {
+                    airborne = airborne && a.feet[side][1] - a.groundY > FOOT_DOWN_CM;
+                }
+                const bool on = a.hasFeet && (handOver || (l.on && !airborne));
+                Lag next = {on, crash, a.state, a.clip, {}, {a.feetHips[0], a.feetHips[1]}};
+                for (uint32_t side = 0; side < 2; ++side) {
+                    for (uint32_t k = 0; k < 3; ++k) {
+                        next.feet[side][k] = a.feet[side][k];
+                    }
+                    if (on) {
+                        a.feet[side][0] = l.feet[side][0] + a.feetHips[0] - l.hips[0];
+                        a.feet[side][1] = l.feet[side][1];
+                        a.feet[side][2] = l.feet[side][2] + a.feetHips[1] - l.hips[1];
+                    }
+                }
+                l = next;
+            }
+        });
+        EXPECT_EQ(handOvers, mode == 0 ? 8u : 16u);
+        EXPECT_NE(found.find("foot slid"), std::string::npos) << found;
+        EXPECT_NE(found.find("(state JUMP)"), std::string::npos) << found;
     }
 }
 

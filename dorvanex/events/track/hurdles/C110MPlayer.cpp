@@ -39,7 +39,10 @@ constexpr int32_t JUMP_TOP = 27;
 constexpr int32_t JUMP_CRASH = 28;
 } // namespace action
 
-// The clips' sound events: the shared clips', then the jumps', the start's and the run's.
+// The clips' sound events: the shared clips', then the jumps', the start's and the run's. An
+// event sounds in the first frame past its own: the crash's steps as its stumble's left foot
+// comes down (16.5) and its right foot after it (26); its first right footfall (10) comes just
+// after the crash's own sounds.
 constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
     {action::MARKS, action::LEAN, action::FINISH, action::FINISH_FOLLOW},
     {common_sound::STARTING_BLOCKS, SOUNDS[SOUND_STEP_LEFT_MAN], SOUNDS[SOUND_STEP_LEFT_WOMAN],
@@ -55,8 +58,8 @@ constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::JUMP, 1, JUMP_START, JUMP_START},  {action::JUMP, 12, CRASH, CRASH},
     {action::JUMP, 42, LANDING, LANDING},       {action::JUMP_TOP, 1, JUMP_START, JUMP_START},
     {action::JUMP_TOP, 7, CRASH, CRASH},        {action::JUMP_TOP, 27, LANDING, LANDING},
-    {action::JUMP_CRASH, 18, CRASH, CRASH},     {action::JUMP_CRASH, 18, LEFT_M, LEFT_W},
-    {action::JUMP_CRASH, 40, RIGHT_M, RIGHT_W}, {action::START, 13, RIGHT_M, RIGHT_W},
+    {action::JUMP_CRASH, 18, CRASH, CRASH},     {action::JUMP_CRASH, 16, LEFT_M, LEFT_W},
+    {action::JUMP_CRASH, 25, RIGHT_M, RIGHT_W}, {action::START, 13, RIGHT_M, RIGHT_W},
     {action::RUN_OFF_SLOW, 17, LEFT_M, LEFT_W}, {action::RUN_OFF_SLOW, 37, RIGHT_M, RIGHT_W},
     {action::RUN_OFF_GOOD, 14, LEFT_M, LEFT_W}, {action::RUN_OFF_GOOD, 28, RIGHT_M, RIGHT_W},
     {action::RUN, 18, LEFT_M, LEFT_W},          {action::RUN, 36, RIGHT_M, RIGHT_W},
@@ -180,7 +183,7 @@ void C110MPlayer::enterState(const State state) {
         setAcceleration(0.0f);
         break;
     case State::JUMP:
-        m_crashPlayedOut = false;
+        m_jumpPlayedOut = false;
         if (isHuman()) {
             if (m_verdict == PERFECT) {
                 EventSound::playSe(SOUNDS[SOUND_JUMP_PERFECT]);
@@ -404,7 +407,7 @@ void C110MPlayer::update(const float dt) {
     updateFace();
     updateEffectFollow();
     CPlayerBase::update(dt);
-    handOverCrash(moved);
+    m_jumpEndedNow = handOverJump(moved);
     updateSpeed(dt);
     updateStepCount();
     updateAnimationRate();
@@ -509,11 +512,10 @@ void C110MPlayer::updateRunStates(const float dt) {
 
 void C110MPlayer::updateJump() {
     const auto frame = static_cast<int32_t>(getAnimationFrame());
-    if (!m_crashPlayedOut && m_verdict == CRASHED && frame >= IMPACT_FIRST &&
-        frame <= IMPACT_LAST) {
+    if (!m_jumpPlayedOut && m_verdict == CRASHED && frame >= IMPACT_FIRST && frame <= IMPACT_LAST) {
         setEffectMode(EFFECT_IMPACT);
     }
-    if (!m_crashPlayedOut && !isAnimationEnded()) {
+    if (!m_jumpPlayedOut && !isAnimationEnded()) {
         return;
     }
     const State next = runAfterJump();
@@ -527,24 +529,25 @@ C110MPlayer::State C110MPlayer::runAfterJump() const {
     return v < m_topSpeed ? State::RUN : State::RUN_TOP;
 }
 
-void C110MPlayer::handOverCrash(const float moved) {
-    // The crash's stumble ends where the run's cycle begins, on the left foot coming down.
-    // Played out, its clip would hold its last pose until the run takes over in the next frame
-    // while the rule carries the runner on, and the foot would slide: the run clip takes over
-    // in this frame instead, from the share of its stride the runner has moved past the crash's
-    // end, and the state follows next frame.
-    if (getState() != State::JUMP || m_verdict != CRASHED || m_crashPlayedOut ||
-        !isAnimationEnded() || getModel() == nullptr) {
-        return;
+bool C110MPlayer::handOverJump(const float moved) {
+    // A clearance and a crash's stumble both end where the run's cycle begins, on the left foot
+    // coming down. Played out, the clip would hold its last pose until the run takes over in the
+    // next frame while the rule carries the runner on, and the foot would slide: the run clip
+    // takes over in this frame instead, from the share of its stride the runner has moved past
+    // the jump's end, and the state follows next frame.
+    if (getState() != State::JUMP || m_jumpPlayedOut || !isAnimationEnded() ||
+        getModel() == nullptr) {
+        return false;
     }
     const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
     if (!(ended.total > 0.0f)) {
-        return;
+        return false;
     }
     const float share = std::clamp(moved / STRIDE - ended.remaining / ended.total, 0.0f, 1.0f);
     const int32_t clip = runAfterJump() == State::RUN ? action::RUN : action::RUN_TOP;
     playAnimation(clip, true, -1.0f, share * getAnimationTotalTime(clip));
-    m_crashPlayedOut = true;
+    m_jumpPlayedOut = true;
+    return true;
 }
 
 void C110MPlayer::updateFinish() {

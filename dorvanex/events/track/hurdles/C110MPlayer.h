@@ -46,6 +46,8 @@ public:
     float getHurdleRatio() const { return m_ratio; }
     int32_t getHurdleIndex() const { return m_hurdleIndex; }
     int32_t getJumpVerdict() const { return m_verdict; }
+    // In the jump state, its clip has played out and the run's has taken over.
+    bool isJumpPlayedOut() const { return m_jumpPlayedOut; }
     float getTakeOffPoint() const { return m_takeOff; }
     float getTopSpeed() const { return m_topSpeed; }
     int32_t getFalseStartCount() const { return m_falseStarts; }
@@ -89,6 +91,8 @@ protected:
     // A computer runner's start, judged without the timing test.
     void judgeAs(int32_t verdict);
     void setEffectMode(int32_t mode);
+    // The clip played out this frame, a jump's too though the run has taken over from it.
+    bool isClipEnded() const { return isAnimationEnded() || m_jumpEndedNow; }
     bool m_judged = false;
     bool m_crouched = false;
     bool m_startNow = false;
@@ -105,9 +109,9 @@ private:
     void updateJump();
     // The run state a jump's end leads to, at the speed it leaves.
     State runAfterJump() const;
-    // The run clip takes over from a crash's that played out this frame (moved: this frame's
-    // movement).
-    void handOverCrash(float moved);
+    // The run clip takes over from a jump's that played out this frame (moved: this frame's
+    // movement); whether it did.
+    bool handOverJump(float moved);
     void updateFinish();
     void updateEffectFollow();
     void updateAnimationRate();
@@ -123,8 +127,10 @@ private:
     int32_t m_hurdleIndex = 0;
     int32_t m_verdict = hurdles110::NONE;
     float m_takeOff = -1.0f;
-    // The crash's clip has played out and the run's has taken over from it.
-    bool m_crashPlayedOut = false;
+    // The jump's clip has played out and the run's has taken over from it; and that in this
+    // frame's update.
+    bool m_jumpPlayedOut = false;
+    bool m_jumpEndedNow = false;
     bool m_finished = false;
     // The penalty's time: it counts the frames in RUN, which a jump leaves and comes back to,
     // each time starting the state's time again.

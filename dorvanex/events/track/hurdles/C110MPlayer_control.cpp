@@ -146,8 +146,7 @@ void C110MPlayerAI::surge() {
 
 bool C110MPlayerAI::updateStepCount() {
     const State state = getState();
-    if ((state == State::RUN || state == State::RUN_TOP || state == State::JUMP) &&
-        isAnimationEnded()) {
+    if ((state == State::RUN || state == State::RUN_TOP || state == State::JUMP) && isClipEnded()) {
         m_steps += 2;
         return true;
     }

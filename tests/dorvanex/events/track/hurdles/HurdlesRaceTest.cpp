@@ -1,7 +1,8 @@
 // The 110 m hurdles played whole through the event harness: golden replays of the fast hurdler,
 // the idle player, the clipper, the false starts, the computer runners at each difficulty,
-// battle play and its draw, the demo, and the golden pictures. Outcomes are compared with
-// tests/data/dorvanex/events/hurdles_*.txt.
+// battle play and its draw, the demo, the golden pictures and a crash's step sounds. Outcomes
+// are compared with tests/data/dorvanex/events/hurdles_*.txt.
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -544,4 +546,110 @@ TEST(HurdlesRace, BothTapButtonsInOneFrameAreOneStep) {
     ASSERT_EQ(runRace(single(header(41) + skip() + both), two), "");
     EXPECT_EQ(one.get("times"), two.get("times"));
     EXPECT_EQ(one.get("p1_verdicts"), two.get("p1_verdicts"));
+}
+
+namespace {
+
+// A frame of a crash's clip, before the run takes over: its frame, whether each foot is down
+// (the ankle within 11 cm of the ground, as the view checks count it) and the step sounds
+// requested in it, left and right.
+struct CrashFrame {
+    bool first = false;
+    float clipFrame = 0.0f;
+    bool down[2] = {};
+    uint32_t steps[2] = {};
+};
+
+// The crash frames of player 1's run.
+std::vector<CrashFrame> crashFrames(const EventSetup& setup) {
+    using namespace hurdles110;
+    std::vector<std::u16string> sounds;
+    std::vector<CrashFrame> frames;
+    CSoundManager::setRequestLog(&sounds);
+    EventRun run(setup);
+    run.reader([&sounds, &frames](const CGameDirector& director, EventOutcome&) {
+        const Runner* const p1 = static_cast<const Race&>(director).getRunner(0);
+        if (p1 != nullptr && p1->getState() == Runner::State::JUMP &&
+            p1->getJumpVerdict() == CRASHED && !p1->isJumpPlayedOut()) {
+            CrashFrame f;
+            f.first = frames.empty() || p1->getAnimationFrame() < frames.back().clipFrame;
+            f.clipFrame = p1->getAnimationFrame();
+            const float ground = p1->getModelPosition().y;
+            f.down[0] = p1->getBonePosition("LeftFoot").y - ground <= 11.0f;
+            f.down[1] = p1->getBonePosition("RightFoot").y - ground <= 11.0f;
+            for (const std::u16string& name : sounds) {
+                f.steps[0] +=
+                    name == SOUNDS[SOUND_STEP_LEFT_MAN] || name == SOUNDS[SOUND_STEP_LEFT_WOMAN];
+                f.steps[1] +=
+                    name == SOUNDS[SOUND_STEP_RIGHT_MAN] || name == SOUNDS[SOUND_STEP_RIGHT_WOMAN];
+            }
+            frames.push_back(f);
+        }
+        sounds.clear();
+    });
+    EventOutcome out;
+    const std::string failure = run.run(out);
+    CSoundManager::setRequestLog(nullptr);
+    EXPECT_EQ(failure, "");
+    return frames;
+}
+
+// The step sounds that do not fall where a foot of their side comes down (down in their frame,
+// up in one of the two before), and the crashes without a step of each side.
+std::string stepsOffTheirFootfalls(const std::vector<CrashFrame>& frames) {
+    std::string found;
+    uint32_t crash = 0;
+    uint32_t steps[2] = {};
+    const auto stepsOfCrash = [&] {
+        if (crash > 0 && (steps[0] == 0 || steps[1] == 0)) {
+            found += "crash " + std::to_string(crash) + " steps " + std::to_string(steps[0]) +
+                     " left " + std::to_string(steps[1]) + " right\n";
+        }
+    };
+    for (size_t n = 0; n < frames.size(); ++n) {
+        const CrashFrame& f = frames[n];
+        if (f.first) {
+            stepsOfCrash();
+            ++crash;
+            steps[0] = steps[1] = 0;
+        }
+        for (uint32_t side = 0; side < 2; ++side) {
+            steps[side] += f.steps[side];
+            const bool cameDown =
+                f.down[side] &&
+                ((n >= 1 && !frames[n - 1].down[side] && !f.first) ||
+                 (n >= 2 && !frames[n - 2].down[side] && !frames[n - 1].first && !f.first));
+            if (f.steps[side] > 0 && !cameDown) {
+                found += "crash " + std::to_string(crash) + (side == 0 ? " left" : " right") +
+                         " step at clip frame " + std::to_string(std::lround(f.clipFrame)) + "\n";
+            }
+        }
+    }
+    stepsOfCrash();
+    return found;
+}
+
+} // namespace
+
+TEST(HurdlesRace, CrashStepsSoundWhereTheFeetComeDown) {
+    // A player who never presses stumbles through every hurdle at the slowest run, one who taps
+    // and never jumps at speed: each crash's left and right step sound as those feet come down.
+    // Planted: the steps where they fell before the crash became a stumble (clip frames 19 and
+    // 41, the right one in the air).
+    for (const std::string& script : {header(32), header(42) + skip() + taps(2030, 32)}) {
+        const std::vector<CrashFrame> frames = crashFrames(single(script));
+        ASSERT_GT(frames.size(), 300u);
+        EXPECT_EQ(stepsOffTheirFootfalls(frames), "");
+        std::vector<CrashFrame> planted = frames;
+        float before = 0.0f;
+        for (CrashFrame& f : planted) {
+            const float last = f.first ? -1.0f : before;
+            before = f.clipFrame;
+            f.steps[0] = last < 19.0f && f.clipFrame >= 19.0f ? 1 : 0;
+            f.steps[1] = last < 41.0f && f.clipFrame >= 41.0f ? 1 : 0;
+        }
+        const std::string found = stepsOffTheirFootfalls(planted);
+        EXPECT_NE(found.find("left step at clip frame 19"), std::string::npos) << found;
+        EXPECT_NE(found.find("right step at clip frame 41"), std::string::npos) << found;
+    }
 }
