@@ -164,6 +164,14 @@ void addBoxingPanel(dldw::Layout& l, const uint32_t parts) {
             track(CELL_VERSUS, LOOP_FRAMES, at(l, SCREEN_W / 2 - VERSUS_ART.w / 2, VERSUS_Y)));
 }
 
+bool isVersusArt(const uint32_t textureRow, const uint32_t x, const uint32_t y) {
+    const auto left = static_cast<uint32_t>(VERSUS_ART.x);
+    const auto top = static_cast<uint32_t>(VERSUS_ART.y);
+    return textureRow == manifest_row::HUD_PARTS_1 && x >= left &&
+           x < left + static_cast<uint32_t>(VERSUS_ART.w) && y >= top &&
+           y < top + static_cast<uint32_t>(VERSUS_ART.h);
+}
+
 void drawBoxingParts(Canvas& c) {
     c.ramp(HEALTH_ART.x, HEALTH_ART.y, HEALTH_ART.w, HEALTH_ART.h, 0xFFE040, 0x30D040);
     c.fill(MARK_UNLIT_ART.x, MARK_UNLIT_ART.y, MARK_UNLIT_ART.w, MARK_UNLIT_ART.h,

@@ -28,6 +28,8 @@ constexpr uint32_t BOXING_PANEL_CELL_IDS[] = {0,   1,   4,   5,   6,   7,   8,  
 
 // The "VS" cell, which the clay shooting's battle intro shows as well.
 constexpr uint32_t BOXING_VERSUS_CELL = 158;
+// The "VS" art holds this pixel of the panel parts' texture of this manifest row.
+bool isVersusArt(uint32_t textureRow, uint32_t x, uint32_t y);
 // Adds the ring's cells and layers to the panel layout; partsTexture is the layout's texture
 // slot of the parts art.
 void addBoxingPanel(dldw::Layout& layout, uint32_t partsTexture);

@@ -33,6 +33,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
+#include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetText.h"
@@ -273,12 +274,13 @@ void ViewChecks::keepInto(ViewRecording& recording) {
 
 void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant) {
     const ViewRules& r = recording.rules;
-    ZQ_ASSERT(
-        r.athleteStates == m_rules.athleteStates && r.occlusionStates == m_rules.occlusionStates &&
-            r.splitHidesOther == m_rules.splitHidesOther &&
-            r.plantedStates == m_rules.plantedStates && r.strideStates == m_rules.strideStates &&
-            r.leaveStates == m_rules.leaveStates && r.introStates == m_rules.introStates,
-        "a recording is replayed under the rules it was recorded with");
+    ZQ_ASSERT(r.athleteStates == m_rules.athleteStates &&
+                  r.occlusionStates == m_rules.occlusionStates &&
+                  r.splitHidesOther == m_rules.splitHidesOther &&
+                  r.plantedStates == m_rules.plantedStates &&
+                  r.strideStates == m_rules.strideStates && r.leaveStates == m_rules.leaveStates &&
+                  r.introStates == m_rules.introStates && r.titleStates == m_rules.titleStates,
+              "a recording is replayed under the rules it was recorded with");
     m_verdictWanted = recording.verdictWanted;
     for (const ViewFrame& recorded : recording.frames) {
         ++m_frames;
@@ -485,6 +487,7 @@ void ViewChecks::record(CGameDirector& director) {
         p.limitCounter =
             d.source != nullptr && (d.source == counterLayers[0] || d.source == counterLayers[1]);
         p.markOf = -1;
+        p.versus = false;
         if (caption != nullptr) {
             p.text.assign("caption:").append(caption->text);
             p.captionLayout = captionLayout;
@@ -503,6 +506,13 @@ void ViewChecks::record(CGameDirector& director) {
             } else if (const char* const title = textOf(row, d, &zqds::findPanelTitle);
                        title != nullptr) {
                 p.text.assign("title:").append(title);
+            } else if (d.texture != nullptr) {
+                p.versus = zqds::isVersusArt(
+                    static_cast<uint32_t>(row),
+                    static_cast<uint32_t>((d.u0 + d.u1) / 2.0f *
+                                          static_cast<float>(d.texture->getWidth())),
+                    static_cast<uint32_t>((d.v0 + d.v1) / 2.0f *
+                                          static_cast<float>(d.texture->getHeight())));
             }
         }
     }
@@ -526,6 +536,8 @@ void ViewChecks::record(CGameDirector& director) {
     frame.battle = director.isBattle();
     frame.introducing = !m_rules.introStates.empty() &&
                         m_rules.introStates.count(narrow(director.getStateName())) != 0;
+    frame.titleTime = m_rules.titleStates.empty() ||
+                      m_rules.titleStates.count(narrow(director.getStateName())) != 0;
     recordThings(director, frame);
     recordLifters(director, frame);
     recordBodies(director, frame);

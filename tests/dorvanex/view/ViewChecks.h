@@ -9,7 +9,9 @@
 //             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
 //   title     an event's title stands whole in a half of a split screen, never across the
 //             divider, once in each view (a title made for the halves never over the whole
-//             screen), and no player's marker covers it (ViewChecks_halves.cpp);
+//             screen), only in the states its introduction runs in (not a frame into the play),
+//             and no player's marker covers it; the "VS" between the halves only while the
+//             screen is split (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -106,6 +108,8 @@ struct ViewRules {
     std::function<bool(const CPlayerBase& athlete)> runsInState;
     // Director states (getStateName) in which the event introduces its athletes.
     std::set<std::string> introStates;
+    // Director states in which the event's title may stand (empty: any); the title check.
+    std::set<std::string> titleStates;
 };
 
 // What one frame shows, as the checks see it. (The checks reuse the entries of their lists from
@@ -125,6 +129,8 @@ struct ViewPolygon {
     bool limitCounter = false;
     // A mark of a button sequence, for this player's athlete (-1: none).
     int32_t markOf = -1;
+    // The "VS" made to stand between the halves of a split screen.
+    bool versus = false;
 };
 struct ViewAthlete {
     uint32_t player = 0;
@@ -283,6 +289,8 @@ struct ViewFrame {
     std::vector<ViewBody> markedBodies;
     // The event introduces its athletes (the intro check).
     bool introducing = false;
+    // The director is in a state in which the event's title may stand (the title check).
+    bool titleTime = true;
     // Each half's draw of each athlete (split battle frames where an athlete has something
     // loose to draw; the hidden check).
     std::vector<ViewHalfAthlete> halves;

@@ -141,11 +141,22 @@ void ViewChecks::checkTitles(const ViewFrame& frame) {
     // Where each title stands (its middle; copies drawn at one place count once).
     std::map<std::string, std::vector<std::array<float, 2>>> places;
     for (const ViewPolygon& p : frame.polygons) {
+        // Over the whole screen "VS" stands in the middle of the picture, between no halves.
+        if (p.versus && !frame.split) {
+            note("title", "VS over the whole screen", frame.frame, [&] {
+                return "\"VS\" over the whole screen at " +
+                       describe(p.left, p.top, p.right, p.bottom);
+            });
+        }
         const char* const title = titleText(p);
         if (*title == 0) {
             continue;
         }
         const std::string text = title;
+        if (!frame.titleTime) {
+            note("title", text + " after its introduction", frame.frame,
+                 [&] { return "\"" + text + "\" after its introduction"; });
+        }
         const std::array<float, 2> middle = {(p.left + p.right) / 2.0f, (p.top + p.bottom) / 2.0f};
         std::vector<std::array<float, 2>>& at = places[text];
         if (std::none_of(at.begin(), at.end(), [&middle](const std::array<float, 2>& a) {

@@ -6,6 +6,7 @@
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
@@ -80,11 +81,23 @@ void addIntroductionRules(const uint32_t event, ViewRules& r) {
         break;
     }
     // Table tennis introduces its players in a close shot over the table's end, which cuts
-    // the figure below the waist: not checked here.
+    // the figure below the waist: not checked here. Its title stands only until the round call.
+    case 8: {
+        using S = pingpang::DirectorState;
+        for (const S s : {S::OUT, S::INIT, S::INTRO_START, S::INTRO}) {
+            r.titleStates.insert(stateName(pingpang::DIRECTOR_STATES, s));
+        }
+        break;
+    }
     case 9: {
         using S = fencing::State;
-        // From the opening on: each fencer stands whole in its half from the first frame.
+        // From the opening on: each fencer stands whole in its half from the first frame; the
+        // title stands until the salute.
         addIntroStates(r, fencing::STATE_TABLE, {S::INIT, S::INTRODUCE, S::INTRODUCE_WAITING});
+        r.titleStates = r.introStates;
+        for (const S s : {S::OUT, S::INIT_WAITING}) {
+            r.titleStates.insert(stateName(fencing::STATE_TABLE, s));
+        }
         break;
     }
     default:

@@ -2,7 +2,9 @@
 // event's title stands whole in a half of a split screen and clear of the players' markers. And
 // the title and intro checks fail on the faults the introductions once showed: the boxing's
 // title drawn once across the divider, and in each half over the whole screen after the split,
-// the javelin's title under each thrower's marker, the fencing's opening under the hall's sweep,
+// the javelin's title under each thrower's marker, the table tennis title a frame into the play,
+// the fencing's "VS" a frame over the bout's whole screen, the fencing's opening under the
+// hall's sweep,
 // both fencers small at one side of one picture, the hurdles' runners far off at their marks,
 // and weight lifting's introduction looking away from a lifter. (Every event's own introductions
 // are checked over the replays of ViewEventsTest.)
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,7 @@ using zqtest::ViewPolygon;
 constexpr uint32_t JAVELIN = eventNumber(EventId::JAVELIN);
 constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
 constexpr uint32_t FENCING = eventNumber(EventId::FENCING);
+constexpr uint32_t TABLE_TENNIS = eventNumber(EventId::TABLE_TENNIS);
 
 // The event's demo in one mode, recorded once for every test of it, checked under a plant.
 std::vector<std::string> titleFindings(const uint32_t event, const int32_t mode,
@@ -65,7 +70,31 @@ struct Intro {
     int32_t mode;
 };
 
-const Intro INTROS[] = {{BOXING, 0}, {BOXING, 1}, {JAVELIN, 0}, {JAVELIN, 1}};
+const Intro INTROS[] = {{BOXING, 0},       {BOXING, 1},       {JAVELIN, 0}, {JAVELIN, 1},
+                        {TABLE_TENNIS, 0}, {TABLE_TENNIS, 1}, {FENCING, 1}};
+
+// What the split introduction drew on its last frame (the polygons `keep` picks), drawn on
+// once more on the first frame after it, as the heads-up once left it for a frame.
+ViewChecks::FramePlant drawnOneFrameLonger(const std::function<bool(const ViewFrame&)>& over,
+                                           const std::function<bool(const ViewPolygon&)>& keep) {
+    auto kept = std::make_shared<std::vector<ViewPolygon>>();
+    auto done = std::make_shared<bool>(false);
+    return [over, keep, kept, done](ViewFrame& frame) {
+        if (*done) {
+            return;
+        }
+        if (!over(frame)) {
+            kept->clear();
+            std::copy_if(frame.polygons.begin(), frame.polygons.end(), std::back_inserter(*kept),
+                         keep);
+            return;
+        }
+        if (!kept->empty()) {
+            frame.polygons.insert(frame.polygons.end(), kept->begin(), kept->end());
+            *done = true;
+        }
+    };
+}
 
 TEST(ViewIntro, TitlesStandWholeInAHalfAndClearOfTheMarkers) {
     for (const Intro& intro : INTROS) {
@@ -113,6 +142,34 @@ TEST(ViewIntroPlanted, ATitlePerHalfWithoutTheSplitIsFound) {
         EXPECT_TRUE(zqtest::anyContains(found, "\"BOXING\" 2 times over the whole screen"))
             << "mode " << mode;
     }
+}
+
+// The table tennis title left on for a frame over the play view after the introduction: found
+// after its introduction, in both modes.
+TEST(ViewIntroPlanted, ATitleAFrameIntoThePlayIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        const std::vector<std::string> found = titleFindings(
+            TABLE_TENNIS, mode,
+            drawnOneFrameLonger([](const ViewFrame& frame) { return !frame.titleTime; },
+                                [](const ViewPolygon& p) { return *zqtest::titleText(p) != 0; }));
+        EXPECT_TRUE(zqtest::anyContains(found, "\"TABLE TENNIS\" after its introduction"))
+            << "mode " << mode;
+    }
+}
+
+// The fencing's "VS" left on for a frame over the bout's whole screen after the split
+// introduction: found over the whole screen.
+TEST(ViewIntroPlanted, AVersusOverTheWholeScreenIsFound) {
+    bool split = false;
+    const std::vector<std::string> found =
+        titleFindings(FENCING, 1,
+                      drawnOneFrameLonger(
+                          [&split](const ViewFrame& frame) {
+                              split = split || frame.split;
+                              return split && !frame.split;
+                          },
+                          [](const ViewPolygon& p) { return p.versus; }));
+    EXPECT_TRUE(zqtest::anyContains(found, "\"VS\" over the whole screen"));
 }
 
 // The javelin's title where the markers stand over the throwers in their introduction: found

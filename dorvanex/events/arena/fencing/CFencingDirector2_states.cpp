@@ -172,10 +172,10 @@ void CFencingDirector2::startIntroduction() {
     }
 }
 
-// The bout's clock full, the fixed camera on the piste, the salute.
+// The bout's clock full, the fixed camera on the piste, the salute (the clock and the banner
+// changed as the split went off).
 void CFencingDirector2::startSalute() {
     m_clock.ms = BOUT_MS;
-    getHud()->hideBanner();
     selectCamera(CAMERA_BOUT);
     if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
         camera != nullptr) {
@@ -187,7 +187,6 @@ void CFencingDirector2::startSalute() {
             f->setState(FencerState::SALUTE);
         }
     }
-    getHud()->showClock();
 }
 
 // The poses, the sign, the jingle, the win effects and the winner's fires.
@@ -304,6 +303,10 @@ void CFencingDirector2::updateIntroduceWaiting() {
         }
         selectCamera(CAMERA_BOUT);
         setSplitScreen(false);
+        // The whole screen's heads-up comes with it: "VS" between the halves goes and the clock
+        // stands from this frame on, not one frame later as the salute begins.
+        getHud()->hideBanner();
+        getHud()->showClock();
         m_state.set(State::SALUTE);
         return;
     }

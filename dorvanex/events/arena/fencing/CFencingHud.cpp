@@ -162,6 +162,8 @@ void CFencingHud::startOwn() {
     m_slots.setPerHalf(SIGNS, true);
     // The intro panel's title stands in each half: never over the whole screen.
     m_slots.setSplitOnly(INTRO, true);
+    // The banner ("VS") stands between the halves: never over the whole screen.
+    m_slots.setSplitOnly(BANNER, true);
 }
 
 // The intro panel's anchor places the clock panel; its other cells draw as they are.

@@ -87,6 +87,8 @@ void CPingPangHud::startOwn() {
     m_slots.setPerHalf(SLOT_BANNER, true);
     // The introduction's title stands in each half: never over the whole screen.
     m_slots.setSplitOnly(SLOT_FOLLOWER, true);
+    // "VS" stands between the halves: never over the whole screen.
+    m_slots.setSplitOnly(SLOT_VERSUS, true);
 }
 
 void CPingPangHud::showScore(const int32_t points1, const int32_t points2, const float playMs) {
@@ -122,6 +124,8 @@ void CPingPangHud::endIntroduction(const bool keepVersus) {
     if (!keepVersus) {
         m_slots.hide(SLOT_VERSUS);
     }
+    // The title goes with the introduction's views, not a frame later over the play view.
+    m_slots.hide(SLOT_FOLLOWER);
     m_slots.play(SLOT_PROMPT, LAYER_INTRO_OUT, SlotEnd::HIDE);
 }
 

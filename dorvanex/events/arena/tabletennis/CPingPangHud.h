@@ -31,7 +31,8 @@ public:
     // The introduction: the versus plates over the panel's intro, the first intro prompt, then
     // the second once the first has ended.
     void showIntroduction();
-    // The intro prompt plays out; the versus plates stay only with `keepVersus` (battle).
+    // The intro prompt plays out and the title goes; the versus plates stay only with
+    // `keepVersus` (battle).
     void endIntroduction(bool keepVersus);
     // The round call banner, the score, the play time and the panel for the rally.
     void showRoundCall();

@@ -61,6 +61,9 @@ void CTrackHud::startOwn() {
             m_slots.setOwner(m_table.timers.of(p), owner);
             m_layout.time(p)->setOwner(owner);
         }
+        // The mark between the halves: never over the whole screen, where it would stand in
+        // the middle of the picture as the race's split ends.
+        m_slots.setSplitOnly(m_table.splitBar, true);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
+#include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
@@ -199,6 +200,39 @@ TEST(FencingEvent, VictoryFiresAreTwoDrawsTurnedApart) {
         EXPECT_FLOAT_EQ(b.position.z, winner.z);
     }
     EXPECT_FLOAT_EQ(fires[1].turnY - fires[0].turnY, 3.14159265f);
+}
+
+// The introduction's split screen gives way to the bout's whole screen with its clock on the
+// same frame, whether the introduction runs out or a button skips it (the skip comes earlier).
+TEST(FencingEvent, TheWholeScreenComesWithTheClock) {
+    uint32_t splitOff[2] = {};
+    const std::string scripts[2] = {idle(90), zqds::fencingScript(91, 90, 0, 300, "0")};
+    for (uint32_t skipped = 0; skipped < 2; ++skipped) {
+        EventRun::Options options;
+        options.maxFrames = 2000;
+        EventRun run(battle(scripts[skipped], idle(92)), options);
+        bool split = false;
+        uint32_t frame = 0;
+        bool clock = false;
+        run.reader([&](const CGameDirector& director, EventOutcome&) {
+            ++frame;
+            if (splitOff[skipped] != 0) {
+                return;
+            }
+            split = split || director.isSplitScreen();
+            if (split && !director.isSplitScreen()) {
+                splitOff[skipped] = frame;
+                const auto& d = static_cast<const Director&>(director);
+                clock = d.getHud()->getSlots().isPlayedAndNotHidden(CFencingHud::PANEL);
+            }
+        });
+        EventOutcome out;
+        // Cut short after the introduction: the bout's end is not this test's.
+        static_cast<void>(run.run(out));
+        ASSERT_NE(splitOff[skipped], 0u) << "skipped " << skipped;
+        EXPECT_TRUE(clock) << "skipped " << skipped;
+    }
+    EXPECT_LT(splitOff[1], splitOff[0]) << "the button did not skip the introduction";
 }
 
 TEST(FencingEvent, DemoEndsByItselfAndStoresNothing) {
