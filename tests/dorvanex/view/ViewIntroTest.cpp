@@ -57,6 +57,23 @@ std::vector<std::string> titleFindings(const uint32_t event, const int32_t mode,
     return checks.findings("title");
 }
 
+// The event's introduction played under the view checks with `plant` reading, and changing,
+// every frame: the intro check's findings.
+std::vector<std::string> introFindings(const uint32_t event, const int32_t mode,
+                                       const EventRun::Reader& plant) {
+    EventRun::Options options;
+    options.followCameras = true;
+    options.maxFrames = 600; // past the introduction and its fade
+    EventRun run(zqtest::demoSetup(event, mode), options);
+    run.reader(plant);
+    ViewChecks checks(event, zqtest::viewRulesOf(event));
+    checks.attach(run);
+    EventOutcome out;
+    run.run(out);
+    checks.finish();
+    return checks.findings("intro");
+}
+
 // Moves a polygon by (dx, dy).
 void shift(ViewPolygon& p, const float dx, const float dy) {
     p.left += dx;
@@ -249,30 +266,21 @@ TEST(ViewIntroPlanted, AnOpeningWithTheFencersSmallAtOneSideIsFound) {
 TEST(ViewIntroPlanted, AHurdlesIntroFarFromTheRunnersIsFound) {
     constexpr uint32_t HURDLES = eventNumber(EventId::HURDLES_110M);
     for (const int32_t mode : {0, 1}) {
-        EventRun::Options options;
-        options.followCameras = true;
-        options.maxFrames = 600; // past the introduction
-        EventRun run(zqtest::demoSetup(HURDLES, mode), options);
         uint32_t planted = 0;
-        run.reader([&planted](const CGameDirector& d, EventOutcome&) {
-            using S = hurdles110::DirectorState;
-            const std::string state = zqtest::narrow(d.getStateName());
-            const CBaseCamera* const main = CCameraManager::getInstance()->getMainCamera();
-            if ((state == zqtest::stateName(hurdles110::STATE_TABLE, S::INTRODUCTION) ||
-                 state == zqtest::stateName(hurdles110::STATE_TABLE, S::INTRODUCTION_CAMERA)) &&
-                main != nullptr && main->getCamera() != nullptr) {
-                main->getCamera()->lookAt(ZqVector3(-1200.0f, 200.0f, 4700.0f),
-                                          ZqVector3(-850.0f, 100.0f, 3870.0f),
-                                          ZqVector3(0.0f, 1.0f, 0.0f));
-                ++planted;
-            }
-        });
-        ViewChecks checks(HURDLES, zqtest::viewRulesOf(HURDLES));
-        checks.attach(run);
-        EventOutcome out;
-        run.run(out);
-        checks.finish();
-        const std::vector<std::string> found = checks.findings("intro");
+        const std::vector<std::string> found =
+            introFindings(HURDLES, mode, [&planted](const CGameDirector& d, EventOutcome&) {
+                using S = hurdles110::DirectorState;
+                const std::string state = zqtest::narrow(d.getStateName());
+                const CBaseCamera* const main = CCameraManager::getInstance()->getMainCamera();
+                if ((state == zqtest::stateName(hurdles110::STATE_TABLE, S::INTRODUCTION) ||
+                     state == zqtest::stateName(hurdles110::STATE_TABLE, S::INTRODUCTION_CAMERA)) &&
+                    main != nullptr && main->getCamera() != nullptr) {
+                    main->getCamera()->lookAt(ZqVector3(-1200.0f, 200.0f, 4700.0f),
+                                              ZqVector3(-850.0f, 100.0f, 3870.0f),
+                                              ZqVector3(0.0f, 1.0f, 0.0f));
+                    ++planted;
+                }
+            });
         ASSERT_GT(planted, 30u) << "mode " << mode << ": the introduction was not reached";
         EXPECT_TRUE(zqtest::anyContains(found, "player 1's athlete")) << "mode " << mode;
         if (mode == 1) {
@@ -285,33 +293,24 @@ TEST(ViewIntroPlanted, AHurdlesIntroFarFromTheRunnersIsFound) {
 // lifter is found missing from its half, player 1's half, whose camera is left alone, is clean.
 TEST(ViewIntroPlanted, AnIntroCameraLookingAwayIsFound) {
     constexpr uint32_t LIFTING = lifting::EVENT;
-    const EventSetup setup = zqtest::demoSetup(LIFTING, 1);
-    EventRun::Options options;
-    options.followCameras = true;
-    options.maxFrames = 600; // past the introduction and its fade
-    EventRun run(setup, options);
     uint32_t planted = 0;
-    run.reader([&planted](const CGameDirector& d, EventOutcome&) {
-        using S = lifting::DirectorState;
-        const S state = static_cast<const CWLDirector&>(d).getState();
-        const CBaseCamera* const sub = CCameraManager::getInstance()->getSubCamera();
-        if ((state == S::INTRODUCTION || state == S::INTRODUCTION_END) && sub != nullptr &&
-            sub->getCamera() != nullptr) {
-            sub->getCamera()->lookAt(ZqVector3(0.0f, 50000.0f, 0.0f),
-                                     ZqVector3(0.0f, 60000.0f, 100.0f),
-                                     ZqVector3(0.0f, 0.0f, 1.0f));
-            ++planted;
-        }
-    });
-    ViewChecks checks(LIFTING, zqtest::viewRulesOf(LIFTING));
-    checks.attach(run);
-    EventOutcome out;
-    run.run(out);
-    checks.finish();
-    SCOPED_TRACE(checks.report());
+    const std::vector<std::string> found =
+        introFindings(LIFTING, 1, [&planted](const CGameDirector& d, EventOutcome&) {
+            using S = lifting::DirectorState;
+            const S state = static_cast<const CWLDirector&>(d).getState();
+            const CBaseCamera* const sub = CCameraManager::getInstance()->getSubCamera();
+            if ((state == S::INTRODUCTION || state == S::INTRODUCTION_END) && sub != nullptr &&
+                sub->getCamera() != nullptr) {
+                sub->getCamera()->lookAt(ZqVector3(0.0f, 50000.0f, 0.0f),
+                                         ZqVector3(0.0f, 60000.0f, 100.0f),
+                                         ZqVector3(0.0f, 0.0f, 1.0f));
+                ++planted;
+            }
+        });
+    SCOPED_TRACE(testing::PrintToString(found));
     ASSERT_GT(planted, 60u) << "the introduction was not reached";
-    EXPECT_TRUE(zqtest::anyContains(checks.findings("intro"), "player 2's athlete"));
-    EXPECT_FALSE(zqtest::anyContains(checks.findings("intro"), "player 1's athlete"));
+    EXPECT_TRUE(zqtest::anyContains(found, "player 2's athlete"));
+    EXPECT_FALSE(zqtest::anyContains(found, "player 1's athlete"));
 }
 
 } // namespace
